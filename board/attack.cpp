@@ -1,0 +1,216 @@
+#include "board/attack.h"
+
+namespace {
+
+// One side of isAttacked: the adjacent square by any piece that steps along
+// the line kind, the squares beyond only by its sliders.
+bool lineAttack(const Board& board, int s, Colour a, const std::int8_t (&directions)[4], const bool (&steps)[8],
+                const bool (&slides)[8], bool hasSliders, Square& attacker) {
+    for (const int d : directions) {
+        int t = s + d;
+        const SquareRecord* r = &board.squares[t];
+        if (r->colour != EMPTY) {
+            if (r->colour == a && steps[r->pieceType]) {
+                attacker = static_cast<Square>(t);
+                return true;
+            }
+            continue;
+        }
+        if (!hasSliders) continue;
+        do {
+            t += d;
+            r = &board.squares[t];
+        } while (r->colour == EMPTY);
+        if (r->colour == a && slides[r->pieceType]) {
+            attacker = static_cast<Square>(t);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint8_t countMobility(const Board& board, int s, Colour a, const std::int8_t (&directions)[4]) {
+    int n = 0;
+    for (const int d : directions) {
+        int t = s + d;
+        while (board.squares[t].colour == EMPTY) {
+            ++n;
+            t += d;
+        }
+        if (board.squares[t].colour == a) ++n;
+    }
+    return static_cast<std::uint8_t>(n);
+}
+
+bool slidesAlong(int d, PieceType type) {
+    const int ad = d < 0 ? -d : d;
+    return isOrthogonalOffset[ad] ? slidesOrthogonally[type] : isDiagonalOffset[ad] && slidesDiagonally[type];
+}
+
+// Walks from `start` by d while empty; true when `wanted` is reached.
+bool walkReaches(const Board& board, int start, int d, int wanted) {
+    int t = start + d;
+    while (t != wanted && board.squares[t].colour == EMPTY) t += d;
+    return t == wanted;
+}
+
+// Did the move from F open a line from one of the mover's sliders to king K?
+// `f` is the vacated square (or the square of a pawn taken en passant).
+// The piece that just moved never counts here: a slider that retreats along
+// the line it checks on gives one check, not two.
+bool findLineOpenedThrough(const Board& board, Colour m, int kingSquare, int f, int movedTo, bool diagonalOnly,
+                           int& count, Square& checker) {
+    const int d = relation(kingSquare, f);
+    const int ad = d < 0 ? -d : d;
+    if (isOrthogonalOffset[ad]) {
+        if (diagonalOnly || !board.hasOrthogonalSliders(m)) return false;
+    } else if (isDiagonalOffset[ad]) {
+        if (!board.hasDiagonalSliders(m)) return false;
+    } else {
+        return false;
+    }
+    int t = kingSquare + d;
+    if (board.squares[t].colour != EMPTY) return false;
+    bool passed = false;
+    while (board.squares[t].colour == EMPTY) {
+        if (t == f) passed = true;
+        t += d;
+    }
+    if (!passed) return false;
+    const SquareRecord& u = board.squares[t];
+    if (t != movedTo && u.colour == m && slidesAlong(d, u.pieceType)) {
+        ++count;
+        checker = static_cast<Square>(t);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool isAttacked(const Board& board, int s, Colour a, Square& attacker) {
+    for (const int offset : pawnCaptureOffsets[a]) {
+        if (board.holds(s - offset, PAWN, a)) {
+            attacker = static_cast<Square>(s - offset);
+            return true;
+        }
+    }
+    if (board.count(a, KNIGHT) != 0) {
+        for (const int offset : knightOffsets) {
+            if (board.holds(s + offset, KNIGHT, a)) {
+                attacker = static_cast<Square>(s + offset);
+                return true;
+            }
+        }
+    }
+    return lineAttack(board, s, a, orthogonalDirections, stepsOrthogonally, slidesOrthogonally,
+                      board.hasOrthogonalSliders(a), attacker) ||
+           lineAttack(board, s, a, diagonalDirections, stepsDiagonally, slidesDiagonally,
+                      board.hasDiagonalSliders(a), attacker);
+}
+
+bool mayExposeKing(const Board& board, int v, int kingSquare, Colour a) {
+    const int d = absRelation(v, kingSquare);
+    return (isOrthogonalOffset[d] && board.hasOrthogonalSliders(a)) ||
+           (isDiagonalOffset[d] && board.hasDiagonalSliders(a));
+}
+
+bool leftKingInCheck(const PlyRecord& n) {
+    const Board& board = *n.boardRef;
+    const Square king = board.kingSquare(n.opponent);
+    if (const PlyRecord* p = n.previous) {
+        if (p->movePlayed.from == 0) return false;  // a null move exposes nothing
+        // A king move only goes to unattacked squares, so unless the mover was
+        // in check only a line through the vacated square can open.
+        if (!p->inCheck() && !mayExposeKing(board, p->movePlayed.from, king, n.sideToMove)) return false;
+    }
+    if (king == 0) return false;
+    return isAttacked(board, king, n.sideToMove);
+}
+
+bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square& checker) {
+    const Square king = board.kingSquare(k);
+    const Colour mover = k ^ 1;
+    count = 0;
+    checker = 0;
+    if (king == 0) return false;
+    if (m.to == 0) {
+        if (isAttacked(board, king, mover, checker)) {
+            count = 1;
+            return true;
+        }
+        return false;
+    }
+    // Direct check by the piece that now stands on `to`.
+    const PieceType p = board.squares[m.to].pieceType;
+    bool direct = false;
+    Square directChecker = m.to;
+    switch (p) {
+        case PAWN:
+            direct = king == m.to + pawnCaptureOffsets[mover][0] || king == m.to + pawnCaptureOffsets[mover][1];
+            break;
+        case KNIGHT:
+            direct = isKnightOffset[absRelation(m.to, king)];
+            break;
+        case KING: {
+            const int kind = castlingKind(mover, m.from, m.to);
+            if (kind != 0) {
+                static constexpr Square rookSquareAfter[9] = {0, F1, D1, 0, F8, 0, 0, 0, D8};
+                const Square rook = rookSquareAfter[kind];
+                if (isOrthogonalOffset[absRelation(rook, king)]) {
+                    direct = walkReaches(board, rook, relation(rook, king), king);
+                    directChecker = rook;
+                }
+            }
+            break;
+        }
+        default: {
+            const int d = relation(m.to, king);
+            if (d != 0 && slidesAlong(d, p)) direct = walkReaches(board, m.to, d, king);
+            break;
+        }
+    }
+    if (direct) {
+        count = 1;
+        checker = directChecker;
+    }
+    // Discovered check: a line from the king through the vacated square, unless
+    // the piece moved one step along that very line.
+    {
+        const int d = relation(king, m.from);
+        const int diff = static_cast<std::int8_t>(m.to - m.from);
+        const int ad = d < 0 ? -d : d;
+        const int adiff = diff < 0 ? -diff : diff;
+        if (adiff != ad && findLineOpenedThrough(board, mover, king, m.from, m.to, false, count, checker)) return true;
+    }
+    if (m.epPawnSquare != 0 && findLineOpenedThrough(board, mover, king, m.epPawnSquare, m.to, true, count, checker)) {
+        return true;
+    }
+    return count == 1;
+}
+
+bool setCheckFlags(PlyRecord& n, int& checkerCount, Square& checker) {
+    const Move m = n.previous != nullptr ? n.previous->movePlayed : Move{};
+    findChecks(*n.boardRef, n.sideToMove, m, checkerCount, checker);
+    if (checkerCount >= 1) n.stateFlags |= IN_CHECK;
+    if (checkerCount >= 2) n.stateFlags |= DOUBLE_CHECK;
+    return checkerCount >= 1;
+}
+
+bool isPathClear(const Board& board, int from, int to, int step) {
+    int s = from + step;
+    if (s == to) return true;
+    while (board.squares[s].colour == EMPTY) {
+        s += step;
+        if (s == to) return true;
+    }
+    return false;
+}
+
+std::uint8_t countDiagonalMobility(const Board& board, int s, Colour a) {
+    return countMobility(board, s, a, diagonalDirections);
+}
+
+std::uint8_t countOrthogonalMobility(const Board& board, int s, Colour a) {
+    return countMobility(board, s, a, orthogonalDirections);
+}

@@ -1,0 +1,42 @@
+// Attack and check detection on the mailbox. Checks are found from the move
+// that was made (the piece that moved, the line it opened, the diagonal an
+// en-passant capture opened), never by scanning the board for attackers.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/game.h"
+#include "movegen/move.h"
+
+// Is s attacked by colour a? On true, attacker holds the first attacker
+// found: pawns, knights, then orthogonal and diagonal lines.
+bool isAttacked(const Board& board, int s, Colour a, Square& attacker);
+inline bool isAttacked(const Board& board, int s, Colour a) {
+    Square ignored = 0;
+    return isAttacked(board, s, a, ignored);
+}
+
+// Did the side that just moved into n leave its own king attacked?
+bool leftKingInCheck(const PlyRecord& n);
+
+// Marks n with IN_CHECK (and DOUBLE_CHECK) for the checks its side to move
+// faces after the move that led to n; returns whether it is in check.
+bool setCheckFlags(PlyRecord& n, int& checkerCount, Square& checker);
+inline bool setCheckFlags(PlyRecord& n, Square& checker) {
+    int count = 0;
+    return setCheckFlags(n, count, checker);
+}
+
+bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square& checker);
+
+// Quick test: can vacating v uncover a line from an enemy slider to king K?
+bool mayExposeKing(const Board& board, int v, int kingSquare, Colour a);
+
+// Every square strictly between from and to along step is empty.
+bool isPathClear(const Board& board, int from, int to, int step);
+
+// Empty squares along the four diagonal (orthogonal) rays from s, plus one
+// for each ray that ends on a piece of colour a.
+std::uint8_t countDiagonalMobility(const Board& board, int s, Colour a);
+std::uint8_t countOrthogonalMobility(const Board& board, int s, Colour a);

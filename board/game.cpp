@@ -1,0 +1,183 @@
+// Construction and set-up of the game record, the per-ply killer slots and
+// the debug-only consistency check.
+#include "board/game.h"
+
+#include "board/keys.h"
+
+Game::Game() {
+    board.setStartPieces();
+    for (int i = 0; i < MAX_PLIES; ++i) {
+        PlyRecord& r = plies[i];
+        r = PlyRecord{};
+        r.boardRef = &board;
+        r.moveStackBase = moveStack.data();
+        r.listStart = r.listEnd = moveStack.data();
+        r.firstPly = &plies[0];
+        r.previous = i == 0 ? nullptr : &plies[i - 1];
+    }
+    moveStack.fill(Move{});
+    resetToStartPosition();
+}
+
+void Game::resetPlyZero() {
+    currentPly = 0;
+    nullMoveOnLine = 0;
+    resigned = 0;
+}
+
+void Game::resetToStartPosition() {
+    resetPlyZero();
+    board.setStartPieces();
+    setUpStartRecord(plies[0]);
+    boardChanged = 1;
+}
+
+void Game::setUpFromBoard(Colour sideToMove) {
+    resetPlyZero();
+    setUpBoardRecord(plies[0], sideToMove);
+    boardChanged = 0;
+}
+
+void Game::clearGame() {
+    board.clear();
+    boardChanged = 1;
+    resetPlyZero();
+}
+
+void Game::setUpStartRecord(PlyRecord& r) { setUpBoardRecord(r, WHITE); }
+
+void Game::setUpBoardRecord(PlyRecord& r, Colour side) {
+    r.listStart = r.listEnd = r.moveStackBase;
+    r.moveCount = 0;
+    r.killerCount = 0;
+    r.horizonRecord = nullptr;
+    for (Colour c = WHITE; c <= BLACK; ++c) {
+        int sum = 0;
+        for (int t = PAWN; t <= QUEEN; ++t) sum += board.count(c, static_cast<PieceType>(t)) * pieceValue[t];
+        r.material[c] = static_cast<std::int16_t>(sum);
+    }
+    r.sideToMove = side;
+    r.opponent = side ^ 1;
+    r.hasCastled = {0, 0};
+    r.epSquare = 0;
+    r.stateFlags = 0;
+    // Rights follow from the placement alone: king and rook on their squares.
+    std::uint8_t rights = 0;
+    if (board.holds(E1, KING, WHITE)) {
+        if (board.holds(H1, ROOK, WHITE)) rights |= WHITE_KING_SIDE;
+        if (board.holds(A1, ROOK, WHITE)) rights |= WHITE_QUEEN_SIDE;
+    }
+    if (board.holds(E8, KING, BLACK)) {
+        if (board.holds(H8, ROOK, BLACK)) rights |= BLACK_KING_SIDE;
+        if (board.holds(A8, ROOK, BLACK)) rights |= BLACK_QUEEN_SIDE;
+    }
+    r.castlingRights = rights;
+    r.repetitionCount = 0;
+    r.fiftyCounter = 0;
+    r.movePlayed = Move{};
+    r.captured = NO_CAPTURE;
+    for (int rank = 1; rank <= 8; ++rank) r.rankCodes[rank - 1] = board.rankCode(rank);
+    r.key = 0;
+    baseKey = computeFullKey(board, r);
+}
+
+bool Game::hasRoomForPlies(int n) const {
+    if (currentPly + n >= MAX_PLIES) return false;
+    // Each new ply may need a full list behind the current one.
+    const auto used = plies[currentPly].listEnd - moveStack.data();
+    return used + static_cast<long>(n + 1) * MAX_MOVES_PER_POSITION <= MOVE_STACK_SIZE;
+}
+
+bool Game::hasRoomForMoveList() const {
+    return plies[currentPly].listStart - moveStack.data() + MAX_MOVES_PER_POSITION <= MOVE_STACK_SIZE;
+}
+
+void PlyRecord::storeKiller(const Move& m) {
+    for (int i = 0; i < killerCount; ++i) {
+        if (!killers[i].sameIdentity(m)) continue;
+        if (i > 0) {
+            const Move found = killers[i];
+            for (int j = i; j > 0; --j) killers[j] = killers[j - 1];
+            killers[0] = found;
+        }
+        return;
+    }
+    if (killerCount == 2) {
+        killers[1] = m;
+    } else {
+        killers[killerCount++] = m;
+    }
+}
+
+bool PlyRecord::killerBonus(const Move& m, int& bonus) const {
+    for (int i = 0; i < killerCount; ++i) {
+        if (killers[i].sameSquares(m)) {
+            bonus = 2 - i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlyRecord::hasLowMaterial(Colour c) const {
+    const auto officers = static_cast<std::int16_t>(material[c] - 100 * boardRef->count(c, PAWN));
+    return officers <= 1300;
+}
+
+std::uint64_t computeFullKey(const Board& board, const PlyRecord& r) {
+    std::uint64_t key = 0;
+    for (int s = 0; s < BOARD_SIZE; ++s) {
+        const SquareRecord& q = board.squares[s];
+        if (q.colour <= BLACK && q.pieceType >= PAWN && q.pieceType <= KING) {
+            key ^= keyTables.pieceKey[q.pieceType][q.colour][s];
+        }
+    }
+    if (r.sideToMove == BLACK) key ^= keyTables.sideKey;
+    key ^= castlingRightsKey(r.castlingRights);
+    if (r.epSquare != 0) key ^= keyTables.epKey[r.epSquare];
+    return key;
+}
+
+bool Game::isOk() const {
+    const PlyRecord& r = plies[currentPly];
+    int counts[2][7] = {};
+    int totals[2] = {};
+    for (int s = 0; s < BOARD_SIZE; ++s) {
+        const SquareRecord& q = board.squares[s];
+        if (q.square != s) return false;
+        if (!isPlayingSquare(s)) {
+            if (q.colour != OFF_BOARD || q.pieceType != NO_PIECE) return false;
+            continue;
+        }
+        if (q.colour == EMPTY) {
+            if (q.pieceType != NO_PIECE || q.listIndex != NO_SLOT) return false;
+            continue;
+        }
+        if (q.colour > BLACK || q.pieceType < PAWN || q.pieceType > KING || q.listIndex >= PIECE_SLOTS) return false;
+        if (board.pieceLists[q.colour].slots[q.listIndex] != s) return false;
+        ++counts[q.colour][q.pieceType];
+        ++totals[q.colour];
+    }
+    for (Colour c = WHITE; c <= BLACK; ++c) {
+        const PieceList& list = board.pieceLists[c];
+        for (int i = 0; i < PIECE_SLOTS; ++i) {
+            const Square s = list.slots[i];
+            if (s == 0) continue;
+            if (board.squares[s].colour != c || board.squares[s].listIndex != i) return false;
+        }
+        if (list.total != totals[c] || list.counts[0] != 0) return false;
+        int material = 0;
+        for (int t = PAWN; t <= KING; ++t) {
+            if (list.counts[t] != counts[c][t]) return false;
+            material += counts[c][t] * pieceValue[t];
+        }
+        if (r.material[c] != material) return false;
+    }
+    for (int rank = 1; rank <= 8; ++rank) {
+        if (r.rankCodes[rank - 1] != board.rankCode(rank)) return false;
+    }
+    if (r.sideToMove > BLACK || r.opponent != (r.sideToMove ^ 1)) return false;
+    if (r.listEnd < r.listStart || r.listEnd - r.listStart != r.moveCount) return false;
+    if ((computeFullKey(board, r) ^ baseKey) != r.key) return false;
+    return true;
+}

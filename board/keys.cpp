@@ -1,0 +1,31 @@
+#include "board/keys.h"
+
+#include <cstdlib>
+
+KeyTables keyTables{};
+
+int drawRandom15() { return std::rand() & 0x7FFF; }
+
+std::uint64_t random64(int (*draw)()) {
+    const std::uint64_t r1 = static_cast<std::uint64_t>(draw());
+    const std::uint64_t r2 = static_cast<std::uint64_t>(draw());
+    const std::uint64_t r3 = static_cast<std::uint64_t>(draw());
+    const std::uint64_t r4 = static_cast<std::uint64_t>(draw());
+    const std::uint64_t r5 = static_cast<std::uint64_t>(draw());
+    return (r4 << 60) + (r3 << 45) + (r2 << 30) + (r1 << 15) + r5;
+}
+
+void initKeys(int (*draw)()) {
+    for (int type = PAWN; type <= KING; ++type) {
+        for (int colour = WHITE; colour <= BLACK; ++colour) {
+            for (int s = 0; s < BOARD_SIZE; ++s) {
+                if (isPlayingSquare(s)) keyTables.pieceKey[type][colour][s] = random64(draw);
+            }
+        }
+    }
+    keyTables.sideKey = random64(draw);
+    for (std::uint64_t& k : keyTables.castlingKey) k = random64(draw);
+    for (int s = 0; s < BOARD_SIZE; ++s) {
+        if (isPlayingSquare(s)) keyTables.epKey[s] = random64(draw);
+    }
+}

@@ -1,0 +1,205 @@
+#include "movegen/generator.h"
+
+#include "board/attack.h"
+
+void MoveGenerator::generateMoves(PlyRecord& ply, bool fullSearch, Square checker, bool& hasMoves) {
+    ply_ = &ply;
+    board_ = ply.boardRef;
+    stackEnd_ = ply.moveStackBase + MOVE_STACK_SIZE;
+    side_ = ply.sideToMove;
+    opponent_ = ply.opponent;
+    fullSearch_ = fullSearch;
+    ply.listEnd = ply.listStart;
+    ply.moveCount = 0;
+
+    if (checker != 0) {
+        generateEvasions(checker);
+    } else {
+        if (ply.epSquare != 0) generateEnPassant(ply.epSquare);
+        const PieceList& list = board_->pieceLists[side_];
+        for (const Square f : list.slots) {
+            if (f == 0) continue;
+            switch (board_->squares[f].pieceType) {
+                case PAWN: generatePawnMoves(f); break;
+                case KNIGHT: generateKnightMoves(f); break;
+                case BISHOP: generateSliderMoves(f, diagonalDirections); break;
+                case ROOK: generateSliderMoves(f, orthogonalDirections); break;
+                case QUEEN:
+                    generateSliderMoves(f, diagonalDirections);
+                    generateSliderMoves(f, orthogonalDirections);
+                    break;
+                case KING: generateKingMoves(f); break;
+                default: break;
+            }
+        }
+    }
+    hasMoves = ply.moveCount > 0;
+}
+
+void MoveGenerator::addMove(int from, int to, int epPawnSquare, PieceType promotion) {
+    Move* slot = ply_->listEnd;
+    // The stack's last slots are never written: callers check for room first,
+    // and this keeps even a careless caller inside the array.
+    if (slot >= stackEnd_) return;
+    slot->from = static_cast<Square>(from);
+    slot->to = static_cast<Square>(to);
+    slot->epPawnSquare = static_cast<Square>(epPawnSquare);
+    slot->promotion = promotion;
+    slot->flags = 0;
+    ply_->listEnd = slot + 1;
+    ++ply_->moveCount;
+}
+
+void MoveGenerator::addPromotions(int from, int to) {
+    addMove(from, to, 0, QUEEN);
+    if (!fullSearch_) return;
+    addMove(from, to, 0, ROOK);
+    addMove(from, to, 0, BISHOP);
+    addMove(from, to, 0, KNIGHT);
+}
+
+void MoveGenerator::generateEnPassant(int e) {
+    for (const int offset : pawnCaptureOffsets[side_]) {
+        const int s = e - offset;
+        if (board_->holds(s, PAWN, side_)) addMove(s, e, e - pawnPush[side_]);
+    }
+}
+
+void MoveGenerator::generatePawnMoves(int f) {
+    const int lastRank = promotionRank[side_];
+    for (const int offset : pawnCaptureOffsets[side_]) {
+        const int t = f + offset;
+        if (board_->squares[t].colour != opponent_) continue;
+        if (rankOf(t) == lastRank) {
+            addPromotions(f, t);
+        } else {
+            addMove(f, t);
+        }
+    }
+    const int push = pawnPush[side_];
+    const int t = f + push;
+    if (!board_->isEmpty(t)) return;
+    if (rankOf(t) == lastRank) {
+        addPromotions(f, t);
+        return;
+    }
+    if (!fullSearch_) return;
+    addMove(f, t);
+    if (rankOf(f) == pawnStartRank[side_] && board_->isEmpty(t + push)) addMove(f, t + push);
+}
+
+void MoveGenerator::generateKnightMoves(int f) {
+    for (const int offset : knightOffsets) {
+        const int t = f + offset;
+        const Colour c = board_->squares[t].colour;
+        if (c == opponent_ || (fullSearch_ && c == EMPTY)) addMove(f, t);
+    }
+}
+
+void MoveGenerator::generateSliderMoves(int f, const std::int8_t (&directions)[4]) {
+    for (const int d : directions) {
+        int t = f + d;
+        while (board_->isEmpty(t)) {
+            if (fullSearch_) addMove(f, t);
+            t += d;
+        }
+        if (board_->squares[t].colour == opponent_) addMove(f, t);
+    }
+}
+
+void MoveGenerator::generateKingMoves(int f) {
+    for (const int step : kingDirections) {
+        const int t = f + step;
+        const Colour c = board_->squares[t].colour;
+        if (c != opponent_ && !(fullSearch_ && c == EMPTY)) continue;
+        if (!isAttacked(*board_, t, opponent_)) addMove(f, t);
+    }
+    if (fullSearch_) generateCastling(f, ply_->castlingRights);
+}
+
+void MoveGenerator::generateCastling(int king, std::uint8_t rights) {
+    const bool white = side_ == WHITE;
+    const std::uint8_t kingSideRight = white ? WHITE_KING_SIDE : BLACK_KING_SIDE;
+    const std::uint8_t queenSideRight = white ? WHITE_QUEEN_SIDE : BLACK_QUEEN_SIDE;
+    if (king != (white ? E1 : E8) || (rights & (kingSideRight | queenSideRight)) == 0) return;
+    // Squares relative to the king: f/g on the king side, d/c/b on the queen side.
+    const Board& b = *board_;
+    const bool kingSide = (rights & kingSideRight) && b.isEmpty(king + 1) && b.isEmpty(king + 2);
+    const bool queenSide =
+        (rights & queenSideRight) && b.isEmpty(king - 1) && b.isEmpty(king - 2) && b.isEmpty(king - 3);
+    if (!kingSide && !queenSide) return;
+    if (isAttacked(b, king, opponent_)) return;
+    if (kingSide && !isAttacked(b, king + 2, opponent_) && !isAttacked(b, king + 1, opponent_)) {
+        addMove(king, king + 2);
+    }
+    if (queenSide && !isAttacked(b, king - 2, opponent_) && !isAttacked(b, king - 1, opponent_)) {
+        addMove(king, king - 2);
+    }
+}
+
+void MoveGenerator::generateEvasions(int checker) {
+    const int king = board_->kingSquare(side_);
+    if (king != 0) generateKingMoves(king);
+    if (ply_->stateFlags & DOUBLE_CHECK) return;
+    generateMovesTo(checker);
+    const int e = ply_->epSquare;
+    if (e != 0 && checker == e - pawnPush[side_]) generateEnPassant(e);
+    if (isSlider[board_->squares[checker].pieceType] && king != 0) generateInterpositions(checker, king);
+}
+
+void MoveGenerator::generateInterpositions(int checker, int king) {
+    const int d = relation(checker, king);
+    if (d == 0) return;
+    for (int s = checker + d; s != king; s += d) generateMovesTo(s);
+}
+
+void MoveGenerator::generateMovesTo(int target) {
+    const Board& b = *board_;
+    // Lines: the adjacent piece, or the first piece beyond empty squares.
+    auto lineMovers = [&](const std::int8_t (&directions)[4], const bool (&slides)[8], bool hasSliders) {
+        for (const int d : directions) {
+            int s = target + d;
+            if (b.isEmpty(s)) {
+                if (!hasSliders) continue;
+                do s += d;
+                while (b.isEmpty(s));
+            }
+            const SquareRecord& r = b.squares[s];
+            if (r.colour == side_ && slides[r.pieceType]) addMove(s, target);
+        }
+    };
+    lineMovers(orthogonalDirections, slidesOrthogonally, b.hasOrthogonalSliders(side_));
+    lineMovers(diagonalDirections, slidesDiagonally, b.hasDiagonalSliders(side_));
+
+    if (b.count(side_, KNIGHT) != 0) {
+        for (const int offset : knightOffsets) {
+            if (b.holds(target + offset, KNIGHT, side_)) addMove(target + offset, target);
+        }
+    }
+    if (b.count(side_, PAWN) == 0) return;
+    const int push = pawnPush[side_];
+    const bool promotes = rankOf(target) == promotionRank[side_];
+    if (b.isEmpty(target)) {
+        const int s = target - push;
+        if (b.holds(s, PAWN, side_)) {
+            if (promotes) {
+                addPromotions(s, target);
+            } else {
+                addMove(s, target);
+            }
+        } else if (b.isEmpty(s)) {
+            const int s2 = s - push;
+            if (b.holds(s2, PAWN, side_) && rankOf(s2) == pawnStartRank[side_]) addMove(s2, target);
+        }
+    } else {
+        for (const int offset : pawnCaptureOffsets[side_]) {
+            const int s = target - offset;
+            if (!b.holds(s, PAWN, side_)) continue;
+            if (promotes) {
+                addPromotions(s, target);
+            } else {
+                addMove(s, target);
+            }
+        }
+    }
+}

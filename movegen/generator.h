@@ -1,0 +1,44 @@
+// The pseudo-legal move generator. Full mode yields every move, capture mode
+// captures, en-passant captures and queen promotions; a side in check gets
+// evasions instead. Moves are appended in a fixed order (en passant, then the
+// piece list slot by slot), which the search relies on to break ties.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/game.h"
+#include "movegen/move.h"
+
+class MoveGenerator {
+public:
+    // Fills the list of `ply` (resetting it first). `checker` is the square of
+    // a piece giving check (from setCheckFlags), 0 when not in check.
+    void generateMoves(PlyRecord& ply, bool fullSearch, Square checker, bool& hasMoves);
+    void generateMoves(PlyRecord& ply, bool fullSearch, Square checker) {
+        bool ignored = false;
+        generateMoves(ply, fullSearch, checker, ignored);
+    }
+
+private:
+    void addMove(int from, int to, int epPawnSquare = 0, PieceType promotion = 0);
+    void addPromotions(int from, int to);
+
+    void generateEnPassant(int e);
+    void generatePawnMoves(int f);
+    void generateKnightMoves(int f);
+    void generateSliderMoves(int f, const std::int8_t (&directions)[4]);
+    void generateKingMoves(int f);
+    void generateCastling(int king, std::uint8_t rights);
+
+    void generateEvasions(int checker);
+    void generateMovesTo(int target);
+    void generateInterpositions(int checker, int king);
+
+    PlyRecord* ply_ = nullptr;
+    Board* board_ = nullptr;
+    Move* stackEnd_ = nullptr;
+    Colour side_ = WHITE;
+    Colour opponent_ = BLACK;
+    bool fullSearch_ = true;
+};

@@ -1,0 +1,21 @@
+// Test-only helper: sets up a game from a FEN-style position string. The
+// engine itself reads no position strings; tests use this to reach the
+// positions they need through the board set-up (castling rights follow from
+// the placement, and there is no en-passant square).
+#pragma once
+
+#include <string>
+
+#include "board/game.h"
+
+// Places the pieces of the FEN's placement field and sets up the game with
+// the side to move of its second field (white when absent). Returns false for
+// a malformed string or a piece that finds no slot.
+bool setUpPosition(Game& game, const std::string& fen);
+
+// Plays coordinate moves ("e2e4 e7e5") from the current position, generating
+// each ply's list first. Returns false at the first move not in the list.
+bool playMoves(Game& game, const std::string& moves);
+
+// The position as a FEN placement and side to move (for messages).
+std::string placementOf(const Game& game);
