@@ -1,0 +1,53 @@
+#include "eval/evaluator.h"
+
+#include "eval/king_pawn.h"
+#include "eval/material.h"
+#include "eval/tables.h"
+
+void Evaluator::bind(PlyRecord& ply) {
+    ply_ = &ply;
+    board_ = ply.boardRef;
+    side_ = ply.sideToMove;
+    opponent_ = ply.opponent;
+    kings_[WHITE] = eval::makeKingRecord(*board_, WHITE);
+    kings_[BLACK] = eval::makeKingRecord(*board_, BLACK);
+    terms_.bind(*board_, kings_, structure_);
+}
+
+std::int16_t Evaluator::evaluate(PlyRecord& ply, int alpha, int beta) {
+    bind(ply);
+    // King and pawn against king has its own rules (neither king needs
+    // shelter there: that takes two pawns of its own side).
+    Colour strong = WHITE;
+    Colour weak = BLACK;
+    if (eval::isKingPawnVsKing(*board_, strong, weak)) {
+        return eval::evaluateKingPawnVsKing(ply, *board_, alpha, beta, strong, weak);
+    }
+    const int material = materialBalance();
+    // Lazy exit: the positional part cannot bring the score back into the
+    // window, so it is not computed.
+    if (material <= alpha - eval::LAZY_MARGIN || material >= beta + eval::LAZY_MARGIN) {
+        return static_cast<std::int16_t>(material);
+    }
+    int positional = positionalScore();
+    if (positional > eval::POSITIONAL_LIMIT) positional = eval::POSITIONAL_LIMIT;
+    if (positional < -eval::POSITIONAL_LIMIT) positional = -eval::POSITIONAL_LIMIT;
+    return static_cast<std::int16_t>(side_ == WHITE ? material + positional : material - positional);
+}
+
+std::int16_t Evaluator::materialBalance() const { return eval::materialBalance(*ply_, *board_, side_); }
+
+std::int16_t Evaluator::positionalScore() {
+    structure_.analyse(*ply_, *board_, kings_);
+    const int structure = structure_.structureScore();
+    return static_cast<std::int16_t>(structure + pieceTermSum(WHITE) - pieceTermSum(BLACK));
+}
+
+int Evaluator::pieceTermSum(Colour c) const {
+    const PieceList& list = board_->pieceLists[c];
+    int sum = 0;
+    for (const Square s : list.slots) {
+        if (s != 0) sum += terms_.pieceTerm(c, s);
+    }
+    return sum;
+}

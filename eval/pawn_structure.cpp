@@ -1,0 +1,161 @@
+#include "eval/pawn_structure.h"
+
+#include "eval/tables.h"
+
+namespace eval {
+
+namespace {
+
+struct HomePiece {
+    Square square;
+    PieceType type;
+};
+
+// The pieces whose leaving home counts as development, white's squares;
+// black's are the same squares mirrored.
+constexpr HomePiece developingPieces[FULLY_DEVELOPED] = {
+    {B1, KNIGHT}, {G1, KNIGHT}, {C1, BISHOP}, {F1, BISHOP}, {D2, PAWN}, {E2, PAWN},
+};
+
+// The a-, b-, g- and h-pawns of the initial setup keep these slots.
+constexpr int wingPawnSlots[] = {8, 9, 14, 15};
+constexpr int QUEEN_SLOT = 1;
+
+constexpr Square forColour(Square whiteSquare, Colour c) { return c == WHITE ? whiteSquare : mirrorSquare(whiteSquare); }
+
+// Rank counted from the colour's own side: 1 is its back rank.
+constexpr int relativeRank(int rank, Colour c) { return c == WHITE ? rank : 9 - rank; }
+
+constexpr std::uint8_t castlingRightsOf[2] = {WHITE_KING_SIDE | WHITE_QUEEN_SIDE, BLACK_KING_SIDE | BLACK_QUEEN_SIDE};
+
+}  // namespace
+
+void PawnStructure::analyse(const PlyRecord& ply, const Board& board, const std::array<KingRecord, 2>& kings) {
+    buildRecord(board, WHITE);
+    buildRecord(board, BLACK);
+    flagPawns(records_[WHITE]);
+    flagPawns(records_[BLACK]);
+    fillFileTables();
+    fillFacts(ply, board, WHITE, kings[WHITE].kingSafety != 0);
+    fillFacts(ply, board, BLACK, kings[BLACK].kingSafety != 0);
+}
+
+// Pawns live in slots 8..15 (a promoted piece keeps its pawn slot, so the
+// square is checked); the walk stops once every pawn has been found.
+void PawnStructure::buildRecord(const Board& board, Colour c) {
+    PawnRecord& r = records_[c];
+    r.fileCount.fill(0);
+    r.fileRanks.fill(0);
+    r.count = 0;
+    r.colour = c;
+    r.enemy = c ^ 1;
+    r.enemyRecord = &records_[c ^ 1];
+    const PieceList& list = board.pieceLists[c];
+    const int pawnCount = list.counts[PAWN];
+    for (int slot = FIRST_PAWN_SLOT; slot < PIECE_SLOTS && r.count < pawnCount; ++slot) {
+        const Square s = list.slots[slot];
+        if (!board.holds(s, PAWN, c)) continue;
+        const int file = fileOf(s);
+        const int rank = rankOf(s);
+        ++r.fileCount[file];
+        r.fileRanks[file] = static_cast<std::uint8_t>(r.fileRanks[file] | (1u << rank));
+        r.pawns[r.count++] = {s, static_cast<std::uint8_t>(file), static_cast<std::uint8_t>(rank), 0};
+    }
+}
+
+void PawnStructure::flagPawns(PawnRecord& record) const {
+    const PawnRecord& enemy = *record.enemyRecord;
+    for (int i = 0; i < record.count; ++i) {
+        PawnEntry& p = record.pawns[i];
+        const int f = p.file;
+        if (record.fileCount[f] >= 2) p.flags |= DOUBLED;
+        if (record.fileCount[f - 1] == 0 && record.fileCount[f + 1] == 0) p.flags |= ISOLATED;
+        const std::uint8_t ahead = aheadMask[record.colour][p.rank];
+        const int blockers = enemy.fileRanks[f - 1] | enemy.fileRanks[f] | enemy.fileRanks[f + 1];
+        if ((blockers & ahead) == 0) p.flags |= PASSED;
+    }
+}
+
+void PawnStructure::fillFileTables() {
+    const PawnRecord& white = records_[WHITE];
+    const PawnRecord& black = records_[BLACK];
+    for (int f = 1; f <= 8; ++f) {
+        const bool whitePawn = white.fileCount[f] != 0;
+        const bool blackPawn = black.fileCount[f] != 0;
+        openFile_[f] = !whitePawn && !blackPawn;
+        halfOpenFile_[f] = whitePawn != blackPawn;
+    }
+}
+
+void PawnStructure::fillFacts(const PlyRecord& ply, const Board& board, Colour c, bool kingSafety) {
+    ColourFacts& f = facts_[c];
+    f.bishopPair = board.count(c, BISHOP) >= 2;
+    f.castled = ply.hasCastled[c] != 0;
+    f.lostCastling = !f.castled && (ply.castlingRights & castlingRightsOf[c]) == 0;
+    f.development = static_cast<std::uint8_t>(kingSafety ? countDevelopment(board, c) : FULLY_DEVELOPED);
+    // Early adventures matter only while the opening lasts: a middlegame
+    // king, and not yet castled (or unable to) with every piece out.
+    const bool openingOver = (f.castled || f.lostCastling) && f.development == FULLY_DEVELOPED;
+    f.earlyMoves = static_cast<std::int8_t>(kingSafety && !openingOver ? countEarlyMoves(board, c) : 0);
+}
+
+// Six minus the developing pieces still at home.
+int PawnStructure::countDevelopment(const Board& board, Colour c) {
+    int atHome = 0;
+    for (const HomePiece& h : developingPieces) atHome += board.holds(forColour(h.square, c), h.type, c);
+    return FULLY_DEVELOPED - atHome;
+}
+
+// The queen out early, wing pawns pushed, and centre pawns left at home
+// behind a piece that blocks them.
+int PawnStructure::countEarlyMoves(const Board& board, Colour c) {
+    const PieceList& list = board.pieceLists[c];
+    int n = 0;
+    const Square queen = list.slots[QUEEN_SLOT];
+    if (queen != forColour(D1, c) && board.holds(queen, QUEEN, c)) n += EARLY_QUEEN;
+    for (const int slot : wingPawnSlots) {
+        const Square s = list.slots[slot];
+        if (!board.holds(s, PAWN, c)) continue;
+        const int rank = relativeRank(rankOf(s), c);
+        if (rank == 3) n += EARLY_WING_PAWN_THIRD_RANK;
+        if (rank > 3) n += EARLY_WING_PAWN_FURTHER;
+    }
+    if (board.holds(forColour(D2, c), PAWN, c) && !board.isEmpty(forColour(D3, c))) n += BLOCKED_CENTRE_PAWN;
+    if (board.holds(forColour(E2, c), PAWN, c) && !board.isEmpty(forColour(E3, c))) n += BLOCKED_CENTRE_PAWN;
+    return n;
+}
+
+int PawnStructure::pawnSum(const PawnRecord& record) const {
+    int sum = 0;
+    for (int i = 0; i < record.count; ++i) {
+        const PawnEntry& p = record.pawns[i];
+        if (p.flags & DOUBLED) sum += DOUBLED_PAWN;
+        if (p.flags & ISOLATED) sum += isHalfOpenFile(p.file) ? ISOLATED_PAWN_ON_HALF_OPEN_FILE : ISOLATED_PAWN;
+        if (p.flags & PASSED) sum += PASSED_PAWN;
+    }
+    return sum;
+}
+
+std::int16_t PawnStructure::structureScore() {
+    const ColourFacts& w = facts_[WHITE];
+    const ColourFacts& b = facts_[BLACK];
+    terms_.pawns = static_cast<std::int16_t>(pawnSum(records_[WHITE]) - pawnSum(records_[BLACK]));
+    terms_.bishopPair = static_cast<std::int16_t>(BISHOP_PAIR * (w.bishopPair - b.bishopPair));
+
+    int castling = 0;
+    if (w.castled) castling += CASTLED;
+    else if (w.lostCastling) castling += LOST_CASTLING;
+    if (b.castled) castling -= CASTLED;
+    else if (b.lostCastling) castling -= LOST_CASTLING;
+    terms_.castling = static_cast<std::int16_t>(castling);
+
+    const int lead = w.development - b.development;
+    int development = lead >= 0 ? developmentTable[lead] : -developmentTable[-lead];
+    development += EARLY_MOVE_COST * (b.earlyMoves - w.earlyMoves);
+    terms_.development = static_cast<std::int16_t>(development);
+
+    terms_.total = static_cast<std::int16_t>(terms_.pawns + terms_.bishopPair + terms_.castling + terms_.development);
+    return terms_.total;
+}
+
+}  // namespace eval

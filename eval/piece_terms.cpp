@@ -1,0 +1,111 @@
+#include "eval/piece_terms.h"
+
+#include "board/attack.h"
+#include "eval/tables.h"
+
+namespace eval {
+
+const PieceTerms::Term PieceTerms::termByType[8] = {
+    &PieceTerms::noTerm,    &PieceTerms::pawnTerm,  &PieceTerms::knightTerm, &PieceTerms::bishopTerm,
+    &PieceTerms::rookTerm,  &PieceTerms::queenTerm, &PieceTerms::kingTerm,   &PieceTerms::noTerm,
+};
+
+PieceTerms::KingDistance PieceTerms::toEnemyKing(Colour x, Square s) const {
+    const KingRecord& enemy = (*kings_)[x ^ 1];
+    const int df = fileOf(s) - enemy.file;
+    const int dr = rankOf(s) - enemy.rank;
+    KingDistance d;
+    d.files = df < 0 ? -df : df;
+    d.ranks = dr < 0 ? -dr : dr;
+    d.king = d.files > d.ranks ? d.files : d.ranks;
+    return d;
+}
+
+int PieceTerms::openFileBonus(int file, const KingDistance& d) const {
+    return structure_->isOpenFile(file) ? openFileNearKing[d.lesser()] : 0;
+}
+
+// A pawn storming toward a sheltered enemy king gains while it has not yet
+// passed the king's rank.
+std::int16_t PieceTerms::pawnTerm(Colour x, Square s) const {
+    int term = pawnTable[x][s];
+    const KingRecord& enemy = (*kings_)[x ^ 1];
+    if (enemy.kingSafety) {
+        const int rank = rankOf(s);
+        const bool beforeKing = x == WHITE ? rank <= enemy.rank : rank >= enemy.rank;
+        if (beforeKing) term += kingTropism[PAWN][toEnemyKing(x, s).king];
+    }
+    return static_cast<std::int16_t>(term);
+}
+
+std::int16_t PieceTerms::knightTerm(Colour x, Square s) const {
+    return static_cast<std::int16_t>(knightTable[s] + kingTropism[KNIGHT][toEnemyKing(x, s).king]);
+}
+
+// Mobility counts captures as moves, so the enemy's colour is passed.
+std::int16_t PieceTerms::bishopTerm(Colour x, Square s) const {
+    const int n = countDiagonalMobility(*board_, s, x ^ 1);
+    const int mobility = (n - BISHOP_MOBILITY_BASE) * BISHOP_MOBILITY_NUMERATOR / MOBILITY_DIVISOR;
+    return static_cast<std::int16_t>(bishopTable[s] + kingTropism[BISHOP][toEnemyKing(x, s).king] + mobility);
+}
+
+std::int16_t PieceTerms::rookTerm(Colour x, Square s) const {
+    const int file = fileOf(s);
+    const KingDistance d = toEnemyKing(x, s);
+    int term = rookTable[x][s];
+    if (structure_->isOpenFile(file)) term += ROOK_OPEN_FILE;
+    else if (structure_->isHalfOpenFile(file)) term += ROOK_HALF_OPEN_FILE;
+    term += kingTropism[ROOK][d.king];
+    term += openFileBonus(file, d);
+    const int n = countOrthogonalMobility(*board_, s, x ^ 1);
+    term += (n - ROOK_MOBILITY_BASE) * ROOK_MOBILITY_NUMERATOR / MOBILITY_DIVISOR;
+    return static_cast<std::int16_t>(term);
+}
+
+// The queen has no mobility term: she is mobile almost anywhere.
+std::int16_t PieceTerms::queenTerm(Colour x, Square s) const {
+    const int file = fileOf(s);
+    const KingDistance d = toEnemyKing(x, s);
+    int term = queenTable[x][s];
+    if (structure_->isOpenFile(file) || structure_->isHalfOpenFile(file)) term += QUEEN_OPEN_FILE;
+    term += kingTropism[QUEEN][d.king];
+    term += openFileBonus(file, d);
+    return static_cast<std::int16_t>(term);
+}
+
+// A middlegame king hides behind its pawns in a corner; an endgame king
+// walks to the centre, and a lone king stays there, away from the edge
+// where it would be mated and from the enemy king.
+std::int16_t PieceTerms::kingTerm(Colour x, Square s) const {
+    const int tropism = kingTropism[KING][toEnemyKing(x, s).king];
+    if ((*kings_)[x].kingSafety) return static_cast<std::int16_t>(kingShelter(x, s) + kingTable[s] + tropism);
+    int term = -kingTable[s];
+    const bool loneKing = board_->pieceLists[x].total == 1;
+    if (loneKing) term += LONE_KING_CENTRE_WEIGHT * centreDistance[s] - tropism;
+    else term += tropism;
+    return static_cast<std::int16_t>(term);
+}
+
+// The three squares in front of the king and the three beyond them: a pawn
+// there shelters fully, another own piece half, nothing not at all. Squares
+// off the board are skipped in the first row and count as empty in the
+// second. Against a queen every hole costs twice as much.
+std::int16_t PieceTerms::kingShelter(Colour x, Square s) const {
+    const Board& board = *board_;
+    const int push = pawnPush[x];
+    const int front = s + push;
+    int sum = 0;
+    for (int q = front - 1; q <= front + 1; ++q) {
+        const SquareRecord& near = board.squares[q];
+        if (near.colour == OFF_BOARD) continue;
+        if (near.colour == x && near.pieceType == PAWN) continue;
+        sum += near.colour == x ? SHELTER_OFFICER : SHELTER_NO_PIECE;
+        const SquareRecord& far = board.squares[q + push];
+        if (far.colour != x) sum += SHELTER_SECOND_NO_PIECE;
+        else if (far.pieceType != PAWN) sum += SHELTER_SECOND_OFFICER;
+    }
+    if (board.count(x ^ 1, QUEEN) > 0) sum *= SHELTER_QUEEN_FACTOR;
+    return static_cast<std::int16_t>(sum);
+}
+
+}  // namespace eval

@@ -1,0 +1,60 @@
+// The terms of the single pieces: piece-square tables, closeness to the
+// enemy king (tropism), rooks and queens on open files, a mobility count for
+// bishops and rooks, and for the king its pawn shelter in the middlegame or
+// its centralisation in the endgame. Each term is for the piece's own colour;
+// the evaluator adds white's and subtracts black's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/board.h"
+#include "eval/king_record.h"
+#include "eval/pawn_structure.h"
+
+namespace eval {
+
+class PieceTerms {
+public:
+    void bind(const Board& board, const std::array<KingRecord, 2>& kings, const PawnStructure& structure) {
+        board_ = &board;
+        kings_ = &kings;
+        structure_ = &structure;
+    }
+
+    // The term of the piece of colour x on s, by the type of that piece.
+    std::int16_t pieceTerm(Colour x, Square s) const {
+        return (this->*termByType[board_->squares[s].pieceType])(x, s);
+    }
+
+    std::int16_t pawnTerm(Colour x, Square s) const;
+    std::int16_t knightTerm(Colour x, Square s) const;
+    std::int16_t bishopTerm(Colour x, Square s) const;
+    std::int16_t rookTerm(Colour x, Square s) const;
+    std::int16_t queenTerm(Colour x, Square s) const;
+    std::int16_t kingTerm(Colour x, Square s) const;
+    // The pawns (and pieces) in front of x's king on s.
+    std::int16_t kingShelter(Colour x, Square s) const;
+
+private:
+    using Term = std::int16_t (PieceTerms::*)(Colour, Square) const;
+    // Indexed by piece type; no piece and the spare type score nothing.
+    static const Term termByType[8];
+    std::int16_t noTerm(Colour, Square) const { return 0; }
+
+    struct KingDistance {
+        int files;  // |file difference|
+        int ranks;  // |rank difference|
+        int king;   // the larger: king steps
+        int lesser() const { return files < ranks ? files : ranks; }
+    };
+    KingDistance toEnemyKing(Colour x, Square s) const;
+    // 10, 6, 2 for a rook or queen on an open file near the enemy king.
+    int openFileBonus(int file, const KingDistance& d) const;
+
+    const Board* board_ = nullptr;
+    const std::array<KingRecord, 2>* kings_ = nullptr;
+    const PawnStructure* structure_ = nullptr;
+};
+
+}  // namespace eval
