@@ -1,0 +1,120 @@
+#include "movegen/scorer.h"
+
+#include "board/attack.h"
+
+namespace {
+
+// Rank of a piece for the exchange test: knight and bishop rank equal.
+constexpr std::uint8_t pieceOrder[8] = {0, 1, 3, 3, 4, 5, 6, 0};
+// What a pawn (knight) attacking a piece of this type from its new square is worth.
+constexpr std::int16_t pawnForkValue[8] = {0, 0, 22, 22, 40, 87, 500, 0};
+constexpr std::int16_t knightForkValue[8] = {0, 0, 0, 0, 17, 65, 500, 0};
+// Piece-list slots of the king, the queen and the two rooks.
+constexpr int KNIGHT_TARGET_SLOTS = 4;
+constexpr int HISTORY_DIVISOR = 64;
+
+}  // namespace
+
+void MoveScorer::scoreMoves(PlyRecord& ply, bool fullSearch, int plyIndex, const Move& hashMove) {
+    ply_ = &ply;
+    previous_ = ply.previous;
+    board_ = ply.boardRef;
+    side_ = ply.sideToMove;
+    opponent_ = ply.opponent;
+    fullSearch_ = fullSearch;
+    plyIndex_ = plyIndex;
+    hashMove_ = hashMove;
+    hashFound_ = false;
+    for (Move* m = ply.listStart; m != ply.listEnd; ++m) scoreMove(*m);
+}
+
+void MoveScorer::scoreMove(Move& m) {
+    // 1. The hash move, once per list.
+    if (!hashFound_ && !hashMove_.isEmpty() && m.sameIdentity(hashMove_)) {
+        hashFound_ = true;
+        m.score = HASH_MOVE_SCORE;
+        return;
+    }
+    const PieceType mover = board_->at(m.from).pieceType;
+    const PieceType victim = board_->at(m.to).pieceType;
+    bool safe = true;
+    // 3. Promotions; a capturing promotion is rescored as a capture below.
+    if (m.promotion != 0) {
+        safe = !isAttacked(*board_, m.to, opponent_);
+        const int base = m.promotion == QUEEN ? QUEEN_PROMOTION_BASE : MINOR_PROMOTION_BASE;
+        const int value = pieceValue[m.promotion];
+        m.score = static_cast<std::int16_t>(safe ? base + value - 100 : (value + base) / 2 - 100);
+    }
+    // 4. Captures. An en-passant capture finds its victim off the to-square:
+    // in a capture-mode list it is scored as the pawn-takes-pawn trade it is.
+    if (victim != NO_PIECE) {
+        if (m.promotion == 0) safe = !isAttacked(*board_, m.to, opponent_);
+        scoreCapture(m, mover, victim, safe);
+        return;
+    }
+    if (m.epPawnSquare != 0 && !fullSearch_) {
+        scoreCapture(m, PAWN, PAWN, !isAttacked(*board_, m.to, opponent_));
+        return;
+    }
+    // 5. A non-capturing promotion keeps its score; capture mode scores nothing else.
+    if (m.promotion != 0 || !fullSearch_) return;
+    // 6. Killers; 7. quiet moves.
+    int bonus = 0;
+    if (ply_->killerBonus(m, bonus)) {
+        const int k = 8 * bonus;
+        m.score = static_cast<std::int16_t>(KILLER_BASE + (k < 800 ? k : 800));
+        return;
+    }
+    scoreQuiet(m, mover);
+}
+
+void MoveScorer::scoreCapture(Move& m, PieceType attacker, PieceType victim, bool safe) {
+    const int a = pieceOrder[attacker];
+    const int v = pieceOrder[victim];
+    const int victimValue = pieceValue[victim];
+    int score = 0;
+    if (safe) {
+        score = victimValue + CAPTURE_BASE;
+    } else if (a < v) {
+        score = victimValue - pieceValue[attacker] / 2 + CAPTURE_BASE;
+    } else if (a == v) {
+        score = victimValue / 8 + UNSAFE_TRADE_BASE;
+    } else if (!fullSearch_) {
+        m.flags |= MOVE_DONE;  // a losing capture is not worth a quiescence node
+        return;
+    } else {
+        m.score = static_cast<std::int16_t>(LOSING_CAPTURE_BASE - pieceValue[attacker] / 2);
+        return;
+    }
+    if (previous_ != nullptr && m.to == previous_->movePlayed.to) score += RECAPTURE_BONUS;
+    m.score = static_cast<std::int16_t>(score);
+}
+
+void MoveScorer::scoreQuiet(Move& m, PieceType mover) {
+    int score = 0;
+    if (mover == PAWN || mover == KNIGHT) score += forkBonus(mover, m.from, m.to);
+    // The low 16 bits of the counter, read as a signed number.
+    const auto low = static_cast<std::int16_t>(history[m.from * BOARD_SIZE + m.to] & 0xFFFFu);
+    int term = low / HISTORY_DIVISOR;
+    if (term < MIN_HISTORY_TERM) term = MIN_HISTORY_TERM;
+    m.score = static_cast<std::int16_t>(score + term);
+}
+
+std::int16_t MoveScorer::forkBonus(PieceType type, int /*from*/, int to) const {
+    int bonus = 0;
+    if (type == PAWN) {
+        for (const std::int8_t offset : pawnCaptureOffsets[side_]) {
+            const SquareRecord& s = board_->at(to + offset);
+            if (s.colour == opponent_) bonus += pawnForkValue[s.pieceType];
+        }
+    } else if (type == KNIGHT) {
+        const PieceList& enemy = board_->pieceLists[opponent_];
+        for (int slot = 0; slot < KNIGHT_TARGET_SLOTS; ++slot) {
+            const Square s = enemy.slots[slot];
+            if (s == 0 || board_->at(s).colour != opponent_) continue;
+            const int diff = s > to ? s - to : to - s;
+            if (diff == 8 || diff == 12 || diff == 19 || diff == 21) bonus += knightForkValue[board_->at(s).pieceType];
+        }
+    }
+    return static_cast<std::int16_t>(bonus);
+}

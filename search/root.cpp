@@ -1,0 +1,165 @@
+// The root: preparation of the root moves, iterative deepening with an
+// aspiration window, and the root move loop with its thinking output.
+#include <algorithm>
+
+#include "board/attack.h"
+#include "search/searcher.h"
+
+namespace {
+
+// Tunables of the root search.
+constexpr int ASPIRATION_HALF_WIDTH = 30;
+constexpr int PREVIOUS_BEST_BONUS = 10000;  // the previous best move is searched first
+
+}  // namespace
+
+void Searcher::findBestMove(std::uint16_t maxDepth, std::uint32_t startTime, std::uint32_t timeLimit) {
+    clearSearch();
+    analyzeRoot();
+    // One legal move needs no search; none leaves bestMove empty.
+    if (legalRootMoves_ <= 1) return;
+    startTime_ = startTime;
+    timeLimit_ = timeLimit;
+    elapsedTime_ = 0;
+    stopFlag_ = false;
+    for (int d = 1; d <= maxDepth && !stopFlag_; ++d) searchIteration(d);
+}
+
+void Searcher::analyzeRoot() {
+    // 1-2. The root node itself: counted, tested, its moves generated.
+    PlyRecord& root = game_.current();
+    root.horizonRecord = nullptr;
+    NodeSetup node;
+    node.depth = 1;
+    analyze(root, -INFINITE_SCORE, INFINITE_SCORE, 0, node);
+    rootScore = static_cast<std::int16_t>(node.score);
+    if (!node.cont) {
+        // Nothing to search: leave no stale list behind for the iterations.
+        root.listEnd = root.listStart;
+        root.moveCount = 0;
+    } else {
+        // 3. Every root move made once: illegal ones are marked, legal ones
+        // get the evaluation of the position they lead to as first order.
+        legalRootMoves_ = 0;
+        int best = -INFINITE_SCORE;
+        for (Move* m = root.listStart; m != root.listEnd; ++m) {
+            game_.makeMove(*m);
+            PlyRecord& child = game_.current();
+            if (leftKingInCheck(child)) {
+                m->flags |= MOVE_DONE | MOVE_ILLEGAL;
+                m->score = -INFINITE_SCORE;
+            } else {
+                ++legalRootMoves_;
+                m->flags &= static_cast<std::uint16_t>(~MOVE_DONE);
+                const int s = -evaluate(child, -INFINITE_SCORE, INFINITE_SCORE);
+                m->score = static_cast<std::int16_t>(s);
+                if (s > best) {
+                    best = s;
+                    bestMove = Move::fromIdentity(m->identity());
+                }
+            }
+            game_.takeBack();
+        }
+        // 4. No legal move: mate or stalemate.
+        if (legalRootMoves_ == 0) {
+            int ignored = 0;
+            scoreNoMoves(0, ignored);
+        }
+    }
+    // 5. The root's static evaluation, for the resign rule.
+    rootEval = static_cast<std::int16_t>(evaluate(root, -INFINITE_SCORE, INFINITE_SCORE));
+}
+
+void Searcher::searchIteration(int depth) {
+    // 1. Aspiration window around the last score; a mate keeps one side open.
+    const int s = rootScore;
+    int alpha = s - ASPIRATION_HALF_WIDTH;
+    int beta = s + ASPIRATION_HALF_WIDTH;
+    if (s > MATE_THRESHOLD) {
+        alpha = s - 1;
+    } else if (s < -MATE_THRESHOLD) {
+        beta = s + 1;
+    }
+    // 2-3. The root's mate bounds at this depth limit the window.
+    PlyRecord& root = game_.current();
+    computeMateBounds(root, depth, 0);
+    const int lower = root.mateLowerBound;
+    const int upper = root.mateUpperBound;
+    alpha = std::max(alpha, lower);
+    beta = std::min(beta, upper);
+    // 4-5. One pass, and at most one re-search towards the side that failed.
+    rootSearchPass(root, depth, alpha, beta);
+    if (stopFlag_) return;
+    const int r = rootScore;
+    if (r <= alpha && r > lower) {
+        rootSearchPass(root, depth, lower, r + 1);
+    } else if (r >= beta && r < upper) {
+        rootSearchPass(root, depth, r - 1, upper);
+    }
+    // 6. A mate as short as this depth can show ends the deepening.
+    const int final = rootScore;
+    if ((final >= upper && upper >= MATE_THRESHOLD) || (final <= lower && lower <= -MATE_THRESHOLD)) stopFlag_ = true;
+}
+
+void Searcher::rootSearchPass(PlyRecord& root, int depth, int alpha, int beta) {
+    iterationDepth_ = static_cast<std::uint16_t>(depth);
+    if (!bestMove.isEmpty()) {
+        for (Move* m = root.listStart; m != root.listEnd; ++m) {
+            if (!m->sameIdentity(bestMove)) continue;
+            m->score = static_cast<std::int16_t>(std::min(m->score + PREVIOUS_BEST_BONUS, 32767));
+            break;
+        }
+    }
+    statistics.depth = static_cast<std::uint8_t>(depth);
+    rootSearch(alpha, beta, depth);
+    const std::uint32_t spent = elapsed();
+    if (statistics.post) {
+        statistics.printThinkingLine(depth, '.', rootScore, spent, pvToString());
+        statistics.printStatisticsLines(spent, table_->useMilliPercent());
+    }
+}
+
+int Searcher::rootSearch(int alpha, int beta, int depth) {
+    // 1. Start value; killers two plies down start empty.
+    PlyRecord& root = game_.current();
+    int best = -INFINITE_SCORE;
+    clearKillersBelow(2);
+    // 2. The root moves in the order of the previous pass.
+    Move* bestRootMove = nullptr;
+    while (Move* m = pickNextMove(root)) {
+        const int s = searchMove(*m, alpha, beta, best, 0, depth);
+        if (stopFlag_) return best;
+        m->score = static_cast<std::int16_t>(s);
+        if (s <= best) continue;
+        best = s;
+        if (s <= alpha) continue;
+        updatePv(0, *m);
+        if (statistics.post) statistics.printThinkingLine(depth, s >= beta ? '+' : ' ', s, elapsed(), pvToString());
+        bestMove = Move::fromIdentity(m->identity());
+        bestRootMove = m;
+        if (s >= beta) {
+            ++statistics.cut;
+            break;
+        }
+    }
+    // 3. Nothing legal to search.
+    if (best == -INFINITE_SCORE) {
+        if (root.inCheck()) {
+            root.stateFlags |= CHECKMATE;
+            ++statistics.mate;
+        } else {
+            root.stateFlags |= STALEMATE;
+            best = 0;
+            ++statistics.draw;
+        }
+    }
+    // 4-5. The pass's result, its table entry and its history count.
+    rootScore = static_cast<std::int16_t>(best);
+    if (bestRootMove != nullptr) {
+        storeHash(best, *bestRootMove, alpha, beta, root.mateLowerBound, root.mateUpperBound, 0, depth);
+        scorer_.history[bestRootMove->from * BOARD_SIZE + bestRootMove->to] += 1;
+    }
+    // 6. Every root move takes part in the next pass.
+    for (Move* m = root.listStart; m != root.listEnd; ++m) m->flags &= static_cast<std::uint16_t>(~MOVE_DONE);
+    return best;
+}

@@ -1,0 +1,212 @@
+// The Searcher's life cycle, the end-of-game tests, move picking, the
+// principal variation, the table store and perft. The search proper lives in
+// root.cpp and tree.cpp.
+#include "search/searcher.h"
+
+#include <cstdio>
+
+#include "board/attack.h"
+#include "board/draw.h"
+#include "board/keys.h"
+#include "board/notation.h"
+
+namespace {
+
+std::unique_ptr<TranspositionTable> allocateTable(std::uint16_t sizeMB) {
+    auto table = std::make_unique<TranspositionTable>(sizeMB);
+    if (table->wasReduced()) {
+        std::printf("tellusererror Could not allocate %u MB for the hash table; using %u MB\n",
+                    static_cast<unsigned>(table->requestedMB()), static_cast<unsigned>(table->sizeMB()));
+        std::fflush(stdout);
+    }
+    return table;
+}
+
+}  // namespace
+
+Searcher::Searcher(Game& game, std::uint16_t hashSizeMB, Clock& clock)
+    : game_(game), board_(game.board), hashSizeMB_(hashSizeMB), clock_(clock) {
+    clearSearch();
+    table_ = allocateTable(hashSizeMB_);
+    initKeys();
+}
+
+void Searcher::clearSearch() {
+    bestMove = Move{};
+    rootScore = 0;
+    rootEval = 0;
+    iterationDepth_ = 0;
+    stopFlag_ = false;
+    legalRootMoves_ = 0;
+    scorer_.history.fill(0);
+    for (auto& row : pvTable_) row.fill(Move{});
+    statistics.clear();
+    startTime_ = 0;
+    timeLimit_ = 0;
+    elapsedTime_ = 0;
+    for (int i = game_.currentPly; i <= game_.currentPly + 1 && i < MAX_PLIES; ++i) game_.plies[i].clearKillers();
+}
+
+void Searcher::renewTable() {
+    clearSearch();
+    table_.reset();  // release first: the old and the new table need not fit together
+    table_ = allocateTable(hashSizeMB_);
+}
+
+// ---------------------------------------------------------------------------
+// End of game
+
+void Searcher::scoreNoMoves(int ply, int& score) {
+    PlyRecord& n = game_.current();
+    if (n.inCheck()) {
+        n.stateFlags |= CHECKMATE;
+        score = ply - MATE_SCORE;
+        ++statistics.mate;
+    } else {
+        n.stateFlags |= STALEMATE;
+        score = 0;
+        ++statistics.draw;
+    }
+}
+
+bool Searcher::checkIfEndOfGame(PlyRecord& ply, int distance) {
+    if (leftKingInCheck(ply)) {
+        ply.stateFlags |= ILLEGAL_POSITION;
+        return true;
+    }
+    if (checkDrawByRule(game_, ply, distance)) return true;
+    Square checker = 0;
+    const bool inCheck = setCheckFlags(ply, checker);
+    bool hasMoves = false;
+    generator_.generateMoves(ply, true, checker, hasMoves);
+    if (!hasMoves) {
+        int ignored = 0;
+        scoreNoMoves(distance, ignored);
+        return true;
+    }
+    return !checkIfLegalMoveExists(inCheck, distance);
+}
+
+bool Searcher::checkIfLegalMoveExists(bool inCheck, int distance) {
+    PlyRecord& n = game_.current();
+    const Colour side = n.sideToMove;
+    const Colour enemy = n.opponent;
+    for (const Move* m = n.listStart; m != n.listEnd; ++m) {
+        // Out of check, king moves go only to unattacked squares, and a piece
+        // off every line through its own king cannot expose it.
+        if (!inCheck) {
+            if (board_.at(m->from).pieceType == KING) return true;
+            if (!mayExposeKing(board_, m->from, board_.kingSquare(side), enemy)) return true;
+        }
+        // No record left to try the move on: count it as legal rather than
+        // writing past the game record.
+        if (!game_.hasRoomForPly()) return true;
+        game_.makeMove(*m);
+        const Square king = board_.kingSquare(side);
+        const bool attacked = king != 0 && isAttacked(board_, king, enemy);
+        game_.takeBack();
+        if (!attacked) return true;
+    }
+    int ignored = 0;
+    scoreNoMoves(distance, ignored);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Move ordering and the principal variation
+
+Move* Searcher::pickNextMove(PlyRecord& ply) {
+    Move* best = nullptr;
+    int bestScore = 0;
+    for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
+        if ((m->flags & MOVE_DONE) != 0) continue;
+        if (best == nullptr || m->score > bestScore) {
+            best = m;
+            bestScore = m->score;
+        }
+    }
+    return best;
+}
+
+void Searcher::updatePv(int ply, const Move& m) {
+    if (ply >= PV_PLIES) return;
+    pvTable_[ply][ply] = Move::fromIdentity(m.identity());
+    if (ply + 1 >= PV_PLIES) return;
+    for (int column = ply + 1; column < PV_PLIES; ++column) {
+        pvTable_[ply][column] = pvTable_[ply + 1][column];
+        pvTable_[ply + 1][column] = Move{};
+    }
+}
+
+void Searcher::clearPvRow(int ply) {
+    if (ply >= PV_PLIES) return;
+    for (int column = ply; column < PV_PLIES; ++column) pvTable_[ply][column] = Move{};
+}
+
+const char* Searcher::pvToString() const { return lineToText(pvTable_[0].data()); }
+
+void Searcher::clearKillersBelow(int plies) {
+    const int index = game_.currentPly + plies;
+    if (index < MAX_PLIES) game_.plies[index].clearKillers();
+}
+
+// ---------------------------------------------------------------------------
+// Transposition table store
+
+void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowerMateBound, int upperMateBound,
+                         int ply, int depth) {
+    // A score at the node's mate bound cannot be improved on: exact even
+    // outside the window.
+    Bound bound = EXACT;
+    if (score >= beta && score < upperMateBound) {
+        bound = LOWER_BOUND;
+    } else if (score > alpha) {
+        bound = EXACT;
+    } else if (score > lowerMateBound) {
+        bound = UPPER_BOUND;
+    }
+    // Below the horizon the depth limit may lie under the ply: such entries
+    // keep 0, never a wrapped count.
+    int remaining = depth - ply;
+    if (remaining < 0) remaining = 0;
+    if (remaining > 255) remaining = 255;
+    table_->store(game_.current().key, static_cast<std::uint8_t>(remaining), bound, scoreToTable(score, ply), m);
+}
+
+// ---------------------------------------------------------------------------
+// Perft
+
+std::uint64_t Searcher::perft(std::uint16_t depth) { return perftNode(depth); }
+
+std::uint64_t Searcher::perftNode(int depth) {
+    PlyRecord& n = game_.current();
+    if (leftKingInCheck(n)) return 0;
+    if (depth == 0) return 1;
+    if (isInsufficientMaterial(n)) return 0;
+    if (!game_.hasRoomForPly()) return 0;
+    Square checker = 0;
+    setCheckFlags(n, checker);
+    bool hasMoves = false;
+    generator_.generateMoves(n, true, checker, hasMoves);
+    if (!hasMoves) return 0;
+    std::uint64_t sum = 0;
+    int children = 0;
+    // The count does not depend on the order, so the list is walked as it lies.
+    for (Move* m = n.listStart; m != n.listEnd; ++m) {
+        game_.makeMove(*m);
+        m->flags |= MOVE_DONE;
+        const std::uint64_t r = perftNode(depth - 1);
+        if (r > 0) {
+            ++children;
+            sum += r;
+        }
+        game_.takeBack();
+    }
+    return children == 0 ? 0 : sum;
+}
+
+int Searcher::maxPerftDepth() const {
+    int depth = 0;
+    while (game_.hasRoomForPlies(depth + 1)) ++depth;
+    return depth;
+}

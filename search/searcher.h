@@ -1,0 +1,136 @@
+// The Searcher: iterative deepening with an aspiration window over a
+// fail-soft alpha-beta search with null move, check and pawn-to-seventh
+// extensions, a quiescence search of captures, a transposition table, killer
+// and history ordering, and the thinking output. It searches on the game's
+// own records: moves are made and taken back on the same Game.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "board/game.h"
+#include "eval/evaluator.h"
+#include "movegen/generator.h"
+#include "movegen/move.h"
+#include "movegen/scorer.h"
+#include "search/clock.h"
+#include "search/statistics.h"
+#include "search/transposition.h"
+
+// Score conventions, from the view of the side to move: a side mated at ply
+// p scores p - 10000; magnitudes above 8999 are mates; 0 is a draw.
+inline constexpr int MATE_SCORE = 10000;
+inline constexpr int INFINITE_SCORE = 10000;
+// Plies the principal-variation table records.
+inline constexpr int PV_PLIES = 16;
+
+using PvTable = std::array<std::array<Move, PV_PLIES>, PV_PLIES>;
+
+class Searcher {
+public:
+    // Allocates the table (hashSizeMB megabytes, 0 counting as 1, halved
+    // while the machine refuses) and draws the position keys.
+    Searcher(Game& game, std::uint16_t hashSizeMB, Clock& clock);
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
+
+    // Forgets the state of one search: result, history, principal variation,
+    // statistics, killers of the current and next game ply. The table stays.
+    void clearSearch();
+    // clearSearch, then a fresh empty table of the current size: for a new
+    // game and for a position set up from the board, whose keys start from 0
+    // again and would read the old game's entries as their own.
+    void renewTable();
+    // Size for the next renewTable (0 counts as 1).
+    void setHashSizeMB(std::uint16_t sizeMB) { hashSizeMB_ = sizeMB; }
+    // The size of the table in use, which may be smaller than the one asked for.
+    std::uint32_t hashSizeMB() const { return table_->sizeMB(); }
+    const TranspositionTable& table() const { return *table_; }
+    TranspositionTable& table() { return *table_; }
+
+    // Searches the current position; the result is left in bestMove,
+    // rootScore (last completed iteration) and rootEval.
+    void findBestMove(std::uint16_t maxDepth, std::uint32_t startTime, std::uint32_t timeLimit);
+
+    // Paths of exactly `depth` plies from the current position.
+    std::uint64_t perft(std::uint16_t depth);
+    // The deepest perft the game's records leave room for from here.
+    int maxPerftDepth() const;
+
+    // End of game: marks the record (illegal, draw by rule, mate, stalemate)
+    // and generates its move list as a side effect.
+    bool checkIfEndOfGame(PlyRecord& ply, int distance);
+    bool checkIfLegalMoveExists(bool inCheck, int distance);
+    // Marks the current record checkmate (in check) or stalemate and scores it.
+    void scoreNoMoves(int ply, int& score);
+
+    Move bestMove{};  // identity bytes; empty (from 0) before a move is known
+    std::int16_t rootScore = 0;
+    std::int16_t rootEval = 0;
+    SearchStatistics statistics;
+
+    // Search internals the tests reach.
+    Move* pickNextMove(PlyRecord& ply);
+    void updatePv(int ply, const Move& m);
+    const PvTable& pvTable() const { return pvTable_; }
+    const char* pvToString() const;
+    MoveScorer& scorer() { return scorer_; }
+    std::uint16_t legalRootMoves() const { return legalRootMoves_; }
+    // Stores a search result for the current position, as a full-width node does.
+    void storeHash(int score, const Move& m, int alpha, int beta, int lowerMateBound, int upperMateBound, int ply,
+                   int depth);
+
+private:
+    // What the node prologue decided.
+    struct NodeSetup {
+        int score = -INFINITE_SCORE;
+        int depth = 0;
+        bool cont = false;
+        bool fullSearch = false;
+        Move hashMove{};
+    };
+
+    void analyzeRoot();
+    void searchIteration(int depth);
+    void rootSearchPass(PlyRecord& root, int depth, int alpha, int beta);
+    int rootSearch(int alpha, int beta, int depth);
+
+    int treeSearch(int alpha, int beta, int ply, int depth);
+    void analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
+    bool prepareFullWidth(PlyRecord& n, int alpha, int beta, int ply, Square checker, NodeSetup& node);
+    void prepareQuiescence(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
+    int searchMove(Move& m, int alpha, int beta, int best, int ply, int depth);
+    void tryNullMove(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
+    int nullMoveSearch(int alpha, int beta, int ply, int depth);
+    void probeHash(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
+    void tryHashMove(int alpha, int beta, int ply, NodeSetup& node);
+
+    bool isDrawByRule(PlyRecord& n, int ply);
+    bool isWrongBishopDraw(const PlyRecord& n) const;
+    bool isPawnToSeventh(const PlyRecord* parent) const;
+    void computeMateBounds(PlyRecord& n, int depth, int ply) const;
+    bool isTimeUp();
+    void clearKillersBelow(int plies);
+    void clearPvRow(int ply);
+    int evaluate(PlyRecord& n, int alpha, int beta);
+    std::uint32_t elapsed() const { return clock_.read() - startTime_; }
+
+    std::uint64_t perftNode(int depth);
+
+    Game& game_;
+    Board& board_;
+    PvTable pvTable_{};
+    MoveGenerator generator_;
+    MoveScorer scorer_;
+    Evaluator evaluator_;
+    std::unique_ptr<TranspositionTable> table_;
+    std::uint16_t hashSizeMB_ = 0;
+    std::uint16_t iterationDepth_ = 0;
+    bool stopFlag_ = false;
+    Clock& clock_;
+    std::uint32_t startTime_ = 0;
+    std::uint32_t timeLimit_ = 0;
+    std::uint32_t elapsedTime_ = 0;
+    std::uint16_t legalRootMoves_ = 0;
+};

@@ -1,0 +1,69 @@
+// The transposition table: one flat array of 16-byte entries indexed by the
+// position key modulo the entry count, always-replace. An entry remembers the
+// score of a full-width search with its bound, the depth that was left below
+// the storing node, and the best move found there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "movegen/move.h"
+
+// A probe that yields no usable score.
+inline constexpr int NO_HASH_SCORE = -29999;
+// Scores above this magnitude are mates; they are stored relative to the
+// storing node so that they stay right when read at another ply.
+inline constexpr int MATE_THRESHOLD = 8999;
+
+enum Bound : std::uint8_t { EXACT = 0, UPPER_BOUND = 1, LOWER_BOUND = 2 };
+
+struct HashEntry {
+    std::uint32_t keyLow;
+    std::uint32_t keyHigh;
+    std::uint8_t remainingDepth;
+    std::uint8_t bound;
+    std::int16_t score;
+    std::uint32_t move;  // identity bytes of the best move; 0 in a slot never written
+};
+static_assert(sizeof(HashEntry) == 16, "a table entry is sixteen bytes");
+
+// Mate scores in the table count plies from the storing node.
+int scoreToTable(int score, int ply);
+int scoreFromTable(int score, int ply);
+
+class TranspositionTable {
+public:
+    static constexpr std::uint64_t ENTRIES_PER_MB = (1u << 20) / sizeof(HashEntry);
+
+    // Allocates sizeMB megabytes (0 counts as 1), zeroed. When the machine
+    // refuses, the size is halved until an allocation succeeds; sizeMB() then
+    // tells the size in use and wasReduced() is true.
+    explicit TranspositionTable(std::uint32_t sizeMB);
+
+    // Score in the prober's terms, alpha or beta for a bound that settles the
+    // window, or NO_HASH_SCORE. `move` receives the entry's move on any key match.
+    int probe(std::uint64_t key, std::uint8_t requiredDepth, int alpha, int beta, int ply, Move& move) const;
+    void store(std::uint64_t key, std::uint8_t remainingDepth, Bound bound, int score, const Move& move);
+
+    std::uint64_t entryCount() const { return entryCount_; }
+    std::uint64_t usedEntries() const { return usedEntries_; }
+    std::uint32_t sizeMB() const { return sizeMB_; }
+    std::uint32_t requestedMB() const { return requestedMB_; }
+    bool wasReduced() const { return sizeMB_ != requestedMB_; }
+    // Use in thousandths of a percent: 100000 for a full table.
+    std::uint64_t useMilliPercent() const;
+
+private:
+    struct Release {
+        void operator()(HashEntry* p) const;
+    };
+    const HashEntry& slot(std::uint64_t key) const { return entries_[index(key)]; }
+    std::uint64_t index(std::uint64_t key) const { return powerOfTwo_ ? key & (entryCount_ - 1) : key % entryCount_; }
+
+    std::unique_ptr<HashEntry[], Release> entries_;
+    std::uint64_t entryCount_ = 0;
+    std::uint64_t usedEntries_ = 0;
+    std::uint32_t sizeMB_ = 0;
+    std::uint32_t requestedMB_ = 0;
+    bool powerOfTwo_ = false;
+};
