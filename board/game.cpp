@@ -79,6 +79,7 @@ void Game::setUpBoardRecord(PlyRecord& r, Colour side) {
     for (int rank = 1; rank <= 8; ++rank) r.rankCodes[rank - 1] = board.rankCode(rank);
     r.key = 0;
     baseKey = computeFullKey(board, r);
+    baseKeyGeneration = keyGeneration;
 }
 
 bool Game::hasRoomForPlies(int n) const {
@@ -178,6 +179,7 @@ bool Game::isOk() const {
     }
     if (r.sideToMove > BLACK || r.opponent != (r.sideToMove ^ 1)) return false;
     if (r.listEnd < r.listStart || r.listEnd - r.listStart != r.moveCount) return false;
-    if ((computeFullKey(board, r) ^ baseKey) != r.key) return false;
+    // Keys drawn after the set-up make the starting components unknown.
+    if (baseKeyGeneration == keyGeneration && (computeFullKey(board, r) ^ baseKey) != r.key) return false;
     return true;
 }

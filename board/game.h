@@ -120,6 +120,7 @@ private:
     // The key components of the starting position: a full recomputation of a
     // position's key XOR this must equal the incremental key.
     std::uint64_t baseKey = 0;
+    unsigned baseKeyGeneration = 0;
 };
 
 // 1, 2, 4 or 8 when a king move from -> to by this colour is castling, else 0.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 KeyTables keyTables{};
+unsigned keyGeneration = 0;
 
 int drawRandom15() { return std::rand() & 0x7FFF; }
 
@@ -16,6 +17,7 @@ std::uint64_t random64(int (*draw)()) {
 }
 
 void initKeys(int (*draw)()) {
+    ++keyGeneration;
     for (int type = PAWN; type <= KING; ++type) {
         for (int colour = WHITE; colour <= BLACK; ++colour) {
             for (int s = 0; s < BOARD_SIZE; ++s) {

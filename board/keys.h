@@ -16,6 +16,9 @@ struct KeyTables {
 };
 
 extern KeyTables keyTables;
+// Counts the calls of initKeys, so that a key computed from older tables can
+// be recognised as such by the debug checks.
+extern unsigned keyGeneration;
 
 // One 15-bit draw of the program's single pseudo-random generator (rand,
 // seeded once at start-up).
