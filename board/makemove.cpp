@@ -185,12 +185,27 @@ void undoMove(Board& board, const Move& m, const SquareRecord& taken) {
     }
 }
 
+// Rank codes change only on the squares the move touched: patch their
+// 4-bit fields instead of recomputing whole ranks.
+void patchRankCode(std::array<std::uint32_t, 8>& codes, const Board& board, int s) {
+    const SquareRecord& r = board.squares[s];
+    const std::uint32_t code = r.colour <= BLACK ? static_cast<std::uint32_t>(8 * r.colour + r.pieceType) : 0;
+    const int shift = 4 * (fileOf(s) - 1);
+    std::uint32_t& word = codes[rankOf(s) - 1];
+    word = (word & ~(0xFu << shift)) | code << shift;
+}
+
 void updateRankCodes(PlyRecord& n, const Board& board, const Move& m) {
     n.rankCodes = n.previous->rankCodes;
-    const int fromRank = rankOf(m.from);
-    const int toRank = rankOf(m.to);
-    n.rankCodes[fromRank - 1] = board.rankCode(fromRank);
-    if (toRank != fromRank) n.rankCodes[toRank - 1] = board.rankCode(toRank);
+    patchRankCode(n.rankCodes, board, m.from);
+    patchRankCode(n.rankCodes, board, m.to);
+    if (m.epPawnSquare != 0) patchRankCode(n.rankCodes, board, m.epPawnSquare);
+    const int kind = board.squares[m.to].pieceType == KING ? castlingKind(board.squares[m.to].colour, m.from, m.to) : 0;
+    if (kind != 0) {
+        const CastlingRook rook = castlingRook(kind);
+        patchRankCode(n.rankCodes, board, rook.from);
+        patchRankCode(n.rankCodes, board, rook.to);
+    }
 }
 
 }  // namespace

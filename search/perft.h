@@ -9,7 +9,12 @@
 #include "board/game.h"
 #include "movegen/generator.h"
 
+// Counts the last ply without making its moves.
 std::uint64_t perft(Game& game, MoveGenerator& generator, int depth);
+
+// The plain recursion that makes every move: the reference the fast count is
+// tested against.
+std::uint64_t perftByMaking(Game& game, MoveGenerator& generator, int depth);
 
 // The deepest perft the game's records and move stack leave room for.
 int maxPerftDepth(const Game& game);

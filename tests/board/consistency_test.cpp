@@ -106,7 +106,8 @@ TEST(Consistency, OddPositionsStayInBounds) {
         EXPECT_EQ(game->currentPly, 0);
         EXPECT_TRUE(game->isOk()) << fen;
     }
-    // Random placements of up to 16 pieces a side.
+    // Random placements of up to 16 pieces a side; the fast count of the last
+    // ply agrees with making every move there too.
     std::mt19937 rng(777);
     for (int trial = 0; trial < 300; ++trial) {
         game->clearGame();
@@ -118,7 +119,7 @@ TEST(Consistency, OddPositionsStayInBounds) {
         }
         game->setUpFromBoard(static_cast<Colour>(rng() % 2));
         ASSERT_TRUE(game->isOk());
-        perft(*game, generator, 2);
+        ASSERT_EQ(perft(*game, generator, 2), perftByMaking(*game, generator, 2)) << placementOf(*game);
         ASSERT_TRUE(game->isOk());
     }
 }
@@ -143,4 +144,42 @@ TEST(Consistency, RoomGuardsStopAtTheLimits) {
     EXPECT_EQ(maxPerftDepth(*game), 0);
     EXPECT_EQ(perft(*game, generator, 2), 0u);
     EXPECT_TRUE(game->isOk());
+}
+
+TEST(Consistency, BulkCountingEqualsMakingEveryMove) {
+    initKeys();
+    auto game = std::make_unique<Game>();
+    MoveGenerator generator;
+    // Pins, checks, en passant and castling from random walks of the
+    // standard positions, plus odd placements: the fast count of the last ply
+    // must equal making every move and asking whether it left the king attacked.
+    std::mt19937 rng(4242);
+    const char* starts[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w",
+        "4k3/8/8/8/8/8/8/QQQQK3 b",
+        "r3k2r/8/8/8/8/8/8/R3K2R w",
+    };
+    for (const char* fen : starts) {
+        ASSERT_TRUE(setUpPosition(*game, fen));
+        for (int walk = 0; walk < 30; ++walk) {
+            int made = 0;
+            for (int step = 0; step < 12; ++step) {
+                if (generate(*game, generator) == 0) break;
+                const PlyRecord& ply = game->current();
+                game->makeMove(ply.listStart[rng() % ply.moveCount]);
+                ++made;
+                if (leftKingInCheck(game->current())) {
+                    game->takeBack();
+                    --made;
+                }
+            }
+            for (int depth = 1; depth <= 2; ++depth) {
+                ASSERT_EQ(perft(*game, generator, depth), perftByMaking(*game, generator, depth))
+                    << placementOf(*game) << " depth " << depth;
+            }
+            while (made-- > 0) game->takeBack();
+        }
+    }
 }

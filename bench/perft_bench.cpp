@@ -1,0 +1,71 @@
+// Perft speed: nodes, seconds and nodes per second for fixed positions and
+// depths. The counts double as a check: a wrong count fails the run.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "board/keys.h"
+#include "search/perft.h"
+
+namespace {
+
+struct PerftRun {
+    const char* name;
+    const char* placement;  // FEN placement and side to move
+    int depth;
+    std::uint64_t expected;
+};
+
+// Same set-up as the engine's edit mode: castling rights follow from the
+// placement and there is no en-passant square.
+bool setUp(Game& game, const char* fen) {
+    game.clearGame();
+    int rank = 8, file = 1;
+    const char* p = fen;
+    for (; *p && *p != ' '; ++p) {
+        if (*p == '/') {
+            --rank;
+            file = 1;
+        } else if (*p >= '1' && *p <= '8') {
+            file += *p - '0';
+        } else {
+            const char* letters = "pnbrqkPNBRQK";
+            const char* at = std::strchr(letters, *p);
+            if (at == nullptr) return false;
+            const int index = static_cast<int>(at - letters);
+            game.board.putPiece(squareOf(file++, rank), static_cast<PieceType>(index % 6 + 1),
+                                index < 6 ? BLACK : WHITE);
+        }
+    }
+    game.setUpFromBoard(std::strstr(fen, " b") ? BLACK : WHITE);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    initKeys();
+    auto game = std::make_unique<Game>();
+    MoveGenerator generator;
+    const PerftRun runs[] = {
+        {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", quick ? 5 : 6, quick ? 4865609ull : 119060324ull},
+        {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w", quick ? 4 : 5,
+         quick ? 4085603ull : 193690690ull},
+    };
+    int failures = 0;
+    for (const PerftRun& run : runs) {
+        setUp(*game, run.placement);
+        const auto start = std::chrono::steady_clock::now();
+        const std::uint64_t nodes = perft(*game, generator, run.depth);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("perft %-9s depth %d: %llu nodes, %.3f s, %.1f Mnodes/s%s\n", run.name, run.depth,
+                    static_cast<unsigned long long>(nodes), seconds, nodes / seconds / 1e6,
+                    nodes == run.expected ? "" : "  WRONG COUNT");
+        if (nodes != run.expected) ++failures;
+    }
+    return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
