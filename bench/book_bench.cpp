@@ -1,0 +1,112 @@
+// Book load benchmark: writes a synthetic book of 100,000 positions (random
+// legal lines from the initial position, always the same for the same seed),
+// loads it several times and prints the positions and the load time; then
+// does the same for the shipped book when it is found.
+//
+// Usage: book_bench [shipped book file]   (default data/kestrove_openings.txt)
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "board/attack.h"
+#include "board/notation.h"
+#include "book/opening_book.h"
+#include "search/clock.h"
+#include "search/searcher.h"
+
+namespace {
+
+constexpr std::uint32_t SYNTHETIC_POSITIONS = BOOK_CAPACITY - 1;  // the root fills the table
+constexpr int LINE_PLIES = 24;
+constexpr unsigned SEED = 5;
+constexpr int LOAD_RUNS = 3;
+constexpr std::uint16_t HASH_SIZE_MB = 1;
+constexpr double GOAL_SECONDS = 0.2;
+const char* const DEFAULT_SHIPPED_BOOK = "data/kestrove_openings.txt";
+
+// The legal moves of the current position that the book can write (no
+// promotions); the list must have been generated.
+std::vector<Move> writableLegalMoves(Game& game) {
+    std::vector<Move> moves;
+    const PlyRecord& ply = game.current();
+    for (const Move* m = ply.listStart; m != ply.listEnd; ++m) {
+        if (m->promotion != 0) continue;
+        const Move move = *m;
+        game.makeMove(move);
+        const bool legal = !leftKingInCheck(game.current());
+        game.takeBack();
+        if (legal) moves.push_back(move);
+    }
+    return moves;
+}
+
+// Random lines until the book holds `target` positions besides the root.
+// Positions are told apart by their key, all taken from the same start.
+void writeSyntheticBook(const std::string& path, std::uint32_t target) {
+    auto game = std::make_unique<Game>();
+    Clock clock;
+    Searcher search(*game, HASH_SIZE_MB, clock);
+    std::mt19937 random(SEED);
+    std::unordered_set<std::uint64_t> seen;
+    std::ofstream out(path, std::ios::trunc);
+    out << "# synthetic book of random legal lines, seed " << SEED << "\n";
+    while (seen.size() < target) {
+        game->resetToStartPosition();
+        search.checkIfEndOfGame(game->current(), 0);
+        std::string line;
+        for (int ply = 0; ply < LINE_PLIES && seen.size() < target; ++ply) {
+            const std::vector<Move> moves = writableLegalMoves(*game);
+            if (moves.empty()) break;
+            const Move move = moves[random() % moves.size()];
+            game->makeMove(move);
+            if (search.checkIfEndOfGame(game->current(), 0)) break;
+            line += (line.empty() ? "" : " ") + std::string(moveToText(move));
+            seen.insert(game->current().key);
+        }
+        if (!line.empty()) out << line << "\n";
+    }
+}
+
+// Loads the book LOAD_RUNS times (the loader writes its summary each time)
+// and prints the fastest and mean times.
+void timeLoads(const char* label, const std::string& path) {
+    auto game = std::make_unique<Game>();
+    Clock clock;
+    Searcher search(*game, HASH_SIZE_MB, clock);
+    auto book = std::make_unique<OpeningBook>(*game, search);
+    double best = 1e9, sum = 0;
+    for (int run = 0; run < LOAD_RUNS; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        book->load(path.c_str());
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+        sum += took.count();
+    }
+    std::printf("%s: %u positions, load %.3f s best, %.3f s mean of %d (goal %.1f s)\n", label,
+                 book->entryCount() - 1, best, sum / LOAD_RUNS, LOAD_RUNS, GOAL_SECONDS);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string synthetic = (std::filesystem::temp_directory_path() / "kestrove_book_bench.txt").string();
+    writeSyntheticBook(synthetic, SYNTHETIC_POSITIONS);
+    timeLoads("synthetic book", synthetic);
+    std::filesystem::remove(synthetic);
+
+    const std::string shipped = argc > 1 ? argv[1] : DEFAULT_SHIPPED_BOOK;
+    if (std::filesystem::exists(shipped)) {
+        timeLoads("shipped book", shipped);
+    } else {
+        std::printf("shipped book: %s not found\n", shipped.c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,76 @@
+// Choosing a book move: a continuation of the current position, at random,
+// each weighted by the number of book positions first reached through it.
+#include <cstring>
+
+#include "board/notation.h"
+#include "book/opening_book.h"
+#include "search/searcher.h"
+
+namespace {
+
+constexpr int RANDOM_BITS = 15;
+constexpr std::uint64_t RANDOM_SPAN = 1u << RANDOM_BITS;
+
+}  // namespace
+
+// The book's moves are checked against the position's list, so the list must
+// exist; the engine's loop has made it before its turn, but a fresh game or a
+// position just reached has none yet.
+bool OpeningBook::ensureMoveList() {
+    PlyRecord& ply = game_.current();
+    if (ply.listEnd != ply.listStart) return true;
+    return !search_.checkIfEndOfGame(ply, 0);
+}
+
+// A continuation is played only when its move (squares only, the book keeps
+// no promotion piece) is a legal move of the position: announcing a move the
+// engine cannot make would leave it to move for ever.
+bool OpeningBook::isCandidate(const BookEntry& child) const {
+    if (child.avoid) return false;
+    std::array<char, 8> text{};
+    std::strncpy(text.data(), moveToText(makeMoveRecord(child.from, child.to)), text.size() - 1);
+    return isLegalMoveText(game_, text.data());
+}
+
+// A number below `total`, every value equally likely: as many 15-bit draws as
+// the total needs, and a draw past the last whole multiple of the total is
+// drawn again, so that large weights are not cut off and small ones not
+// favoured.
+std::uint32_t OpeningBook::drawBelow(std::uint32_t total) const {
+    int draws = 1;
+    std::uint64_t span = RANDOM_SPAN;
+    while (span < total) {
+        span *= RANDOM_SPAN;
+        ++draws;
+    }
+    const std::uint64_t limit = span - span % total;
+    for (;;) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < draws; ++i) value = value * RANDOM_SPAN + static_cast<std::uint64_t>(draw_() & 0x7FFF);
+        if (value < limit) return static_cast<std::uint32_t>(value % total);
+    }
+}
+
+const char* OpeningBook::chooseMove() {
+    const BookEntry* entry = findPosition(game_.current());
+    if (entry == nullptr || entry->firstChild == nullptr) return nullptr;
+    if (!ensureMoveList()) return nullptr;
+
+    std::uint32_t total = 0;
+    for (const BookEntry* c = entry->firstChild; c != nullptr; c = c->nextSibling) {
+        if (isCandidate(*c)) total += c->lineCount;
+    }
+    if (total == 0) return nullptr;
+
+    const std::uint32_t r = drawBelow(total);
+    std::uint32_t runningSum = 0;
+    for (const BookEntry* c = entry->firstChild; c != nullptr; c = c->nextSibling) {
+        if (!isCandidate(*c)) continue;
+        runningSum += c->lineCount;
+        if (r < runningSum) {
+            std::strncpy(moveText_.data(), moveToText(makeMoveRecord(c->from, c->to)), moveText_.size() - 1);
+            return moveText_.data();
+        }
+    }
+    return nullptr;
+}

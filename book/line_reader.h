@@ -1,0 +1,18 @@
+// Reading text files one line at a time into a fixed buffer, for the opening
+// book. A line comes back without its line end; blanks are kept, since the
+// book's moves stand in fixed columns.
+#pragma once
+
+#include <array>
+#include <cstdio>
+
+// 1,023 characters and the terminating NUL.
+inline constexpr int LINE_BUFFER_SIZE = 1024;
+using LineBuffer = std::array<char, LINE_BUFFER_SIZE>;
+
+// The next line of `file` in `buffer`, or null at the end of the file, on a
+// read error or when nothing could be read. The line feed is removed, and so
+// is a carriage return just before it (or at the end of the file), so that
+// files written with CR LF line ends read like any other. A line longer than
+// 1,023 characters comes back in pieces of at most 1,023 characters.
+char* readBookLine(std::FILE* file, LineBuffer& buffer);

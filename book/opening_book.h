@@ -1,0 +1,97 @@
+// The opening book: a text file of variations from the initial position,
+// played out on the game and kept as a tree of positions. Each position
+// remembers the move that first led to it, its parent and how many book
+// positions were first reached through it; that count weighs the random
+// choice among a position's continuations.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "board/game.h"
+#include "book/line_reader.h"
+#include "movegen/move.h"
+
+class Searcher;
+
+// The table is allocated once; a book never holds more positions than this.
+inline constexpr std::uint32_t BOOK_CAPACITY = 100'000;
+// The book file the engine reads from its working directory.
+inline constexpr char BOOK_FILE_NAME[] = "kestrove_openings.txt";
+
+// One position of the book.
+struct BookEntry {
+    std::array<std::uint32_t, 8> rankCodes;  // copied from the position's ply record
+    // Bit 0 side to move, bits 1-4 castling rights, bits 8-15 en-passant square.
+    std::uint16_t positionState;
+    Square from;  // the move that first led here; 0 for the root
+    Square to;
+    std::uint32_t lineCount;  // 1 + entries created below this one: its weight
+    BookEntry* parent;        // where it was first reached from; null for the root
+    BookEntry* nextSibling;   // children stand newest first
+    BookEntry* firstChild;
+    bool avoid;  // reached by a move marked "-": answered, never chosen
+};
+
+class OpeningBook {
+public:
+    // `capacity` is BOOK_CAPACITY in the engine; tests choose a small table to
+    // reach the full-table case.
+    OpeningBook(Game& game, Searcher& search, std::uint32_t capacity = BOOK_CAPACITY);
+    OpeningBook(const OpeningBook&) = delete;
+    OpeningBook& operator=(const OpeningBook&) = delete;
+
+    // Empties the book and reads the file, writing its info lines and summary.
+    // False, with an empty book and no message, when the file cannot be
+    // opened. Leaves the game in the initial position.
+    bool load(const char* fileName);
+
+    // The coordinate text of a continuation of the current position, chosen at
+    // random by weight, or null when the book has none. Only moves of the
+    // position's generated list are candidates. The text lives in the book
+    // and is overwritten by the next call.
+    const char* chooseMove();
+
+    // Finds or adds the entry of the ply record's position; null when the
+    // table is full. `isNew` tells whether it was added.
+    BookEntry* addPosition(const PlyRecord& ply, const Move& move, BookEntry* parent, bool& isNew);
+    BookEntry* findPosition(const PlyRecord& ply) const;
+
+    const BookEntry* root() const { return root_; }
+    std::uint32_t entryCount() const { return entryCount_; }
+    const BookEntry* entries() const { return entries_.get(); }
+    std::uint32_t capacity() const { return capacity_; }
+
+    // The source of 15-bit random draws, the program's one generator unless a
+    // test scripts the draws.
+    void setRandomSource(int (*draw)()) { draw_ = draw; }
+
+private:
+    struct LoadCounts {
+        int variations = 0;
+        int positions = 0;
+    };
+    enum class LineEnd { Read, TableFull };
+
+    void clear();
+    LineEnd loadLine(const char* line, int lineNumber, LoadCounts& counts);
+    // The index slot that holds the position, or the free slot where it goes.
+    std::uint32_t findSlot(const PlyRecord& ply, std::uint16_t state) const;
+    bool ensureMoveList();
+    bool isCandidate(const BookEntry& child) const;
+    std::uint32_t drawBelow(std::uint32_t total) const;
+
+    Game& game_;
+    Searcher& search_;
+    BookEntry* root_ = nullptr;
+    std::uint32_t entryCount_ = 0;
+    std::uint32_t capacity_;
+    std::unique_ptr<BookEntry[]> entries_;
+    // Open-addressing hash index over the table: slot -> entry index + 1, 0
+    // when free. Allocated with the table and cleared at every load.
+    std::unique_ptr<std::uint32_t[]> index_;
+    int (*draw_)();
+    LineBuffer lineBuffer_{};
+    std::array<char, 8> moveText_{};
+};

@@ -1,0 +1,46 @@
+// Shared set-up of the opening book tests: a game, a searcher and a book,
+// and book files written into a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "book/opening_book.h"
+#include "search/clock.h"
+#include "search/searcher.h"
+
+class BookTest : public testing::Test {
+protected:
+    explicit BookTest(std::uint32_t capacity = BOOK_CAPACITY);
+    ~BookTest() override;
+
+    // Writes `contents` as the book file and returns its path.
+    std::string writeBook(const std::string& contents);
+    // Loads a book of these contents; returns what the loader wrote.
+    std::string loadBook(const std::string& contents);
+    // The loader's closing line for the book file.
+    std::string summary(int variations, int positions) const;
+
+    // The entry of the position after `moves` from the initial position, or
+    // null; the game is left in that position.
+    const BookEntry* entryAfter(const std::string& moves);
+    // Coordinate texts of an entry's children, in chain order.
+    static std::vector<std::string> childMoves(const BookEntry* entry);
+
+    std::unique_ptr<Game> game;
+    Clock clock;
+    std::unique_ptr<Searcher> search;
+    std::unique_ptr<OpeningBook> book;
+    std::filesystem::path folder;
+    std::string bookPath;  // the one book file of the test
+};
+
+// Test-controlled random draws for the book's choice, taken in order.
+void scriptDraws(const std::vector<int>& draws);
+int scriptedDraw();
+// How many scripted draws the book has not taken.
+std::size_t scriptedDrawsLeft();

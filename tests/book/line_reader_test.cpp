@@ -1,0 +1,57 @@
+// The book's line reader: line ends removed, blanks kept, long lines in
+// pieces.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "book/line_reader.h"
+
+namespace {
+
+// Every line the reader gives for a file of these contents.
+std::vector<std::string> readAll(const std::string& contents) {
+    std::FILE* file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
+    if (file == nullptr) return {};
+    std::fwrite(contents.data(), 1, contents.size(), file);
+    std::rewind(file);
+    LineBuffer buffer{};
+    std::vector<std::string> lines;
+    while (const char* line = readBookLine(file, buffer)) lines.emplace_back(line);
+    std::fclose(file);
+    return lines;
+}
+
+struct ReaderCase {
+    const char* name;
+    std::string contents;
+    std::vector<std::string> lines;
+};
+
+class LineReader : public testing::TestWithParam<ReaderCase> {};
+
+TEST_P(LineReader, GivesTheLinesOfTheFile) { EXPECT_EQ(readAll(GetParam().contents), GetParam().lines); }
+
+const std::string LONG_LINE(1500, 'x');
+const std::string PIECE(1023, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Book, LineReader,
+    testing::Values(
+        ReaderCase{"Empty", "", {}},
+        ReaderCase{"BlanksAreKept", "   go   \n", {"   go   "}},
+        ReaderCase{"TabIsKept", "go\t\n", {"go\t"}},
+        ReaderCase{"EmptyLines", "\n\na\n", {"", "", "a"}},
+        ReaderCase{"NoLineFeedAtTheEnd", "a\nb", {"a", "b"}},
+        ReaderCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+        ReaderCase{"CrAtTheEndOfTheFile", "a\r", {"a"}},
+        ReaderCase{"CrInsideALineIsKept", "a\rb\n", {"a\rb"}},
+        ReaderCase{"LongLineInPieces", LONG_LINE + "\nz\n", {PIECE, std::string(477, 'x'), "z"}},
+        ReaderCase{"PieceEndingInCrBeforeLf", std::string(1022, 'x') + "\r\nz\n",
+                   {std::string(1022, 'x'), "z"}},
+        ReaderCase{"LineOfExactlyTheBufferFillsOnePiece", PIECE + "\nz\n", {PIECE, "", "z"}}),
+    [](const testing::TestParamInfo<ReaderCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
