@@ -1,0 +1,51 @@
+#include "engine/config.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/numbers.h"
+#include "engine/output.h"
+
+namespace {
+
+void applyHashSize(const char* value, Configuration& config) {
+    const std::int64_t size = readNumber(value);
+    if (size < 1 || size > MAX_HASH_SIZE_MB) {
+        const std::string message = std::string("config file \"") + CONFIG_FILE_NAME + "\": mainHashSizeMB=" +
+                                    value + " is not 1 to " + std::to_string(MAX_HASH_SIZE_MB) + ", kept " +
+                                    std::to_string(config.mainHashSizeMB);
+        sendUserError(message.c_str());
+        return;
+    }
+    config.mainHashSizeMB = static_cast<std::uint16_t>(size);
+}
+
+void applyLine(char* line, Configuration& config) {
+    char* equals = std::strchr(line, '=');
+    if (equals == nullptr) return;
+    *equals = '\0';
+    const char* key = line;
+    const char* value = equals + 1;
+    if (std::strcmp(key, "mainHashSizeMB") == 0) {
+        applyHashSize(value, config);
+    } else if (std::strcmp(key, "resign") == 0) {
+        config.resignEnabled = std::strcmp(value, "on") == 0 || std::strcmp(value, "yes") == 0;
+    }
+}
+
+}  // namespace
+
+void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config) {
+    while (char* line = readFileLine(buffer, file)) applyLine(line, config);
+}
+
+void readConfigFile(TextLine& buffer, Configuration& config) {
+    std::FILE* file = std::fopen(CONFIG_FILE_NAME, "r");
+    if (file == nullptr) {
+        const std::string message = std::string("config file \"") + CONFIG_FILE_NAME + "\" not found";
+        sendUserError(message.c_str());
+        return;
+    }
+    readConfigLines(file, buffer, config);
+    std::fclose(file);
+}

@@ -1,0 +1,29 @@
+// The configuration file "kestrove.ini": key=value lines read once at
+// start-up. Keys are exact and case-sensitive; there is no comment syntax, so
+// a line without "=" or with an unknown key is ignored.
+//   mainHashSizeMB  transposition table size in megabytes, 1 to 2047 (64)
+//   resign          "on" or "yes" lets the engine resign; anything else not (on)
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/lineio.h"
+
+inline constexpr char CONFIG_FILE_NAME[] = "kestrove.ini";
+inline constexpr std::uint16_t DEFAULT_HASH_SIZE_MB = 64;
+// The table's byte count must stay below 2^31; larger sizes, and 0, give no
+// usable table and are refused with a message.
+inline constexpr std::int64_t MAX_HASH_SIZE_MB = 2047;
+
+struct Configuration {
+    std::uint16_t mainHashSizeMB = DEFAULT_HASH_SIZE_MB;
+    bool resignEnabled = true;
+};
+
+// Applies every line of an open file; a key given twice takes its last value.
+void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config);
+
+// Opens CONFIG_FILE_NAME in the working directory and applies it; a missing
+// file is reported with a tellusererror line and the values stay.
+void readConfigFile(TextLine& buffer, Configuration& config);

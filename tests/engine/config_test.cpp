@@ -1,0 +1,60 @@
+// The configuration file's keys and values.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/config.h"
+
+namespace {
+
+struct ConfigCase {
+    const char* name;
+    std::string contents;
+    std::uint16_t hashSizeMB;
+    bool resignEnabled;
+    std::string output;
+};
+
+class ConfigFile : public testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ConfigFile, SetsTheKeys) {
+    const ConfigCase& c = GetParam();
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(c.contents.data(), 1, c.contents.size(), file);
+    std::rewind(file);
+    TextLine buffer{};
+    Configuration config;
+    testing::internal::CaptureStdout();
+    readConfigLines(file, buffer, config);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
+    std::fclose(file);
+    EXPECT_EQ(config.mainHashSizeMB, c.hashSizeMB);
+    EXPECT_EQ(config.resignEnabled, c.resignEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ConfigFile,
+    testing::Values(
+        ConfigCase{"Empty", "", 64, true, ""},
+        ConfigCase{"Sample", "mainHashSizeMB=64\nresign=on\n", 64, true, ""},
+        ConfigCase{"HashSize", "mainHashSizeMB=16\n", 16, true, ""},
+        ConfigCase{"HashSizeWithUnit", "mainHashSizeMB=16MB\n", 16, true, ""},
+        ConfigCase{"BlankBeforeEqualsMakesAnotherKey", "mainHashSizeMB = 16\n", 64, true, ""},
+        ConfigCase{"ResignOff", "resign=off\n", 64, false, ""},
+        ConfigCase{"ResignNo", "resign=no\n", 64, false, ""},
+        ConfigCase{"ResignIsCaseSensitive", "resign=On\n", 64, false, ""},
+        ConfigCase{"ResignYes", "resign=off\nresign=yes\n", 64, true, ""},
+        ConfigCase{"NoCommentSyntax", "#resign=off\nresign off\n", 64, true, ""},
+        ConfigCase{"WindowsLineEnds", "mainHashSizeMB=8\r\nresign=no\r\n", 8, false, ""},
+        ConfigCase{"LastValueCounts", "mainHashSizeMB=8\nmainHashSizeMB=32\n", 32, true, ""},
+        ConfigCase{"ZeroIsRefused", "mainHashSizeMB=0\n", 64, true,
+                   "tellusererror config file \"kestrove.ini\": mainHashSizeMB=0 is not 1 to 2047, kept 64\n"},
+        ConfigCase{"TooLargeIsRefused", "mainHashSizeMB=16\nmainHashSizeMB=70000\n", 16, true,
+                   "tellusererror config file \"kestrove.ini\": mainHashSizeMB=70000 is not 1 to 2047, kept 16\n"},
+        ConfigCase{"NegativeIsRefused", "mainHashSizeMB=-1\n", 64, true,
+                   "tellusererror config file \"kestrove.ini\": mainHashSizeMB=-1 is not 1 to 2047, kept 64\n"}),
+    [](const testing::TestParamInfo<ConfigCase>& param) { return std::string(param.param.name); });
+
+}  // namespace

@@ -1,0 +1,34 @@
+// Lenient number reading: blanks, sign, digits, saturation.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "engine/numbers.h"
+
+namespace {
+
+struct NumberCase {
+    const char* text;
+    std::int64_t value;
+};
+
+class ReadNumber : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(ReadNumber, ReadsLeniently) { EXPECT_EQ(readNumber(GetParam().text), GetParam().value); }
+
+constexpr std::int64_t LARGEST = std::numeric_limits<std::int64_t>::max();
+
+INSTANTIATE_TEST_SUITE_P(Engine, ReadNumber,
+                         testing::Values(NumberCase{"16", 16}, NumberCase{"  16MB", 16}, NumberCase{"-3", -3},
+                                         NumberCase{"+7", 7}, NumberCase{"abc", 0}, NumberCase{"", 0},
+                                         NumberCase{"-", 0}, NumberCase{"2:30", 2},
+                                         NumberCase{"99999999999999999999999999", LARGEST},
+                                         NumberCase{"-99999999999999999999999999", -LARGEST}));
+
+TEST(CutTo16Bits, KeepsTheLowSixteenBits) {
+    EXPECT_EQ(cutTo16Bits(65536 + 5), 5);
+    EXPECT_EQ(cutTo16Bits(-1), 65535);
+}
+
+}  // namespace
