@@ -125,7 +125,7 @@ int PawnStructure::countEarlyMoves(const Board& board, Colour c) {
     return n;
 }
 
-int PawnStructure::pawnSum(const PawnRecord& record) const {
+int PawnStructure::sumPawnTerms(const PawnRecord& record) const {
     int sum = 0;
     for (int i = 0; i < record.count; ++i) {
         const PawnEntry& p = record.pawns[i];
@@ -139,7 +139,7 @@ int PawnStructure::pawnSum(const PawnRecord& record) const {
 std::int16_t PawnStructure::structureScore() {
     const ColourFacts& w = facts_[WHITE];
     const ColourFacts& b = facts_[BLACK];
-    terms_.pawns = static_cast<std::int16_t>(pawnSum(records_[WHITE]) - pawnSum(records_[BLACK]));
+    terms_.pawns = static_cast<std::int16_t>(sumPawnTerms(records_[WHITE]) - sumPawnTerms(records_[BLACK]));
     terms_.bishopPair = static_cast<std::int16_t>(BISHOP_PAIR * (w.bishopPair - b.bishopPair));
 
     int castling = 0;

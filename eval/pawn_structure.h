@@ -70,6 +70,8 @@ public:
     const PawnRecord& pawnRecord(Colour c) const { return records_[c]; }
     const ColourFacts& facts(Colour c) const { return facts_[c]; }
     const StructureTerms& terms() const { return terms_; }
+    // The doubled, isolated and passed terms of one colour's pawns.
+    int pawnSum(Colour c) const { return sumPawnTerms(records_[c]); }
 
 private:
     void buildRecord(const Board& board, Colour c);
@@ -78,7 +80,7 @@ private:
     void fillFacts(const PlyRecord& ply, const Board& board, Colour c, bool kingSafety);
     static int countDevelopment(const Board& board, Colour c);
     static int countEarlyMoves(const Board& board, Colour c);
-    int pawnSum(const PawnRecord& record) const;
+    int sumPawnTerms(const PawnRecord& record) const;
 
     std::array<PawnRecord, 2> records_{};
     std::array<std::uint8_t, FILE_ENTRIES> openFile_{};
