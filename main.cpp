@@ -1,18 +1,15 @@
-// Kestrove's entry point. Until the protocol front end arrives it proves the
-// rules of chess at the console: it counts the move paths of the initial
-// position and exits.
-#include <cstdio>
+// Kestrove's entry point: builds the engine, runs its main loop until `quit`
+// or the end of input, and ends with status 0.
+#include <csignal>
 
-#include "board/keys.h"
-#include "search/perft.h"
+#include "engine/engine.h"
 
 int main() {
-    initKeys();
-    static Game game;
-    MoveGenerator generator;
-    std::printf("Kestrove 4.2.7: the protocol front end is not built yet; perft of the initial position:\n");
-    for (int depth = 1; depth <= 4; ++depth) {
-        std::printf("perft %d: %llu\n", depth, static_cast<unsigned long long>(perft(game, generator, depth)));
-    }
+    // XBoard interrupts its engines with SIGINT unless they announce
+    // sigint=0; Kestrove's features do not, and no search can be interrupted
+    // anyway, so the signal is ignored from the start.
+    std::signal(SIGINT, SIG_IGN);
+    WinBoardEngine engine;
+    engine.run();
     return 0;
 }

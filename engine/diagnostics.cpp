@@ -1,0 +1,71 @@
+// Console diagnostics: `batch` runs the lines of a file as if typed, `perft`
+// counts the move paths of the current position to a depth.
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "engine/numbers.h"
+#include "engine/output.h"
+
+namespace {
+
+constexpr std::uint32_t CENTISECONDS_PER_SECOND = 100;
+// Room for a message around a file name of a whole input line.
+constexpr int MESSAGE_SIZE = TEXT_LINE_SIZE + 128;
+
+}  // namespace
+
+// Batch lines run one after the other with nothing of the main loop between
+// them: no end-of-game check (so no new move list), no engine turn.
+void WinBoardEngine::cmdBatch(const TokenList& tokens) {
+    const char* fileName = tokens.tokens[1];
+    std::printf("info called cmdBatch(%s)\n", fileName);
+    std::array<char, MESSAGE_SIZE> message{};
+    // A file that runs itself, directly or through others, would nest
+    // without end.
+    if (batchDepth >= MAX_BATCH_NESTING) {
+        std::snprintf(message.data(), message.size(), "batch file \"%s\" not run: batch files nest at most %d deep",
+                      fileName, MAX_BATCH_NESTING);
+        sendUserError(message.data());
+        return;
+    }
+    std::FILE* file = std::fopen(fileName, "r");
+    if (file == nullptr) {
+        std::snprintf(message.data(), message.size(), "batch file \"%s\" not found", fileName);
+        sendUserError(message.data());
+        return;
+    }
+    // The file name lives in the line buffer that the file's lines now
+    // overwrite: it is not used again.
+    ++batchDepth;
+    while (char* line = readFileLine(fileLine, file)) handleCommand(line);
+    --batchDepth;
+    std::fclose(file);
+}
+
+void WinBoardEngine::cmdPerft(const TokenList& tokens) {
+    const std::int64_t depth = readNumber(tokens.tokens[1]);
+    if (!hasOneKingEach()) {
+        sendError("Illegal position", "each side must have one king");
+        return;
+    }
+    // Every ply of the count needs a record and a move list of the game's.
+    if (depth < 0 || depth > search->maxPerftDepth()) {
+        sendError("perft depth out of range", tokens.tokens[1]);
+        return;
+    }
+    const auto plies = static_cast<int>(depth);
+    const std::uint32_t startTime = engineClock.read();
+    engineClock.start();
+    std::printf("info calculating perft(%d)\n", plies);
+    // Counting makes and takes back moves but leaves the board as it was:
+    // no reason for the console to show it again.
+    const std::uint8_t boardChanged = game->boardChanged;
+    const std::uint64_t count = search->perft(static_cast<std::uint16_t>(plies));
+    game->boardChanged = boardChanged;
+    engineClock.stop();
+    const std::uint32_t elapsed = engineClock.read() - startTime;
+    std::printf("info time=%u.%02u perft(%d)=%" PRIu64 "\n", elapsed / CENTISECONDS_PER_SECOND,
+                elapsed % CENTISECONDS_PER_SECOND, plies, count);
+}

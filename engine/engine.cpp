@@ -1,0 +1,70 @@
+// Construction, destruction and the main loop of the engine object.
+#include "engine/engine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/display.h"
+#include "engine/output.h"
+
+WinBoardEngine::WinBoardEngine() {
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    // The one seeding of the one generator: position keys and book choices.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    sendFeature("done=0");
+    Configuration config;
+    readConfigFile(fileLine, config);
+    mainHashSizeMB = config.mainHashSizeMB;
+    resignEnabled = config.resignEnabled;
+    // The game is large: built once on the heap, never on the stack.
+    game = std::make_unique<Game>();
+    search = std::make_unique<Searcher>(*game, mainHashSizeMB, engineClock);
+    search->statistics.quiet = xboardMode;
+    search->statistics.post = false;
+    book = std::make_unique<OpeningBook>(*game, *search);
+    startNewGame();
+}
+
+WinBoardEngine::~WinBoardEngine() {
+    // Book and searcher hold the game by reference: release them first.
+    book.reset();
+    search.reset();
+    game.reset();
+}
+
+void WinBoardEngine::run() {
+    showBoardIfChanged();
+    while (!quit) {
+        if (!gameOver && !editMode) checkEndOfGame();
+        if (!editMode && engineSide == sideToMove()) {
+            handleEngineToMove();
+        } else {
+            handlePersonToMove();
+        }
+        showBoardIfChanged();
+    }
+}
+
+void WinBoardEngine::handlePersonToMove() {
+    if (!xboardMode) std::fputs(editMode ? "Edit: " : "Your move: ", stdout);
+    char* line = readConsoleLine(consoleLine, stdin);
+    if (line == nullptr) {
+        // Nothing more will come: end as on `quit` rather than spin forever.
+        quit = true;
+        return;
+    }
+    handleCommand(line);
+}
+
+void WinBoardEngine::setForceMode() {
+    forceMode = true;
+    engineSide = NO_SIDE;
+    engineClock.stop();
+}
+
+void WinBoardEngine::showBoardIfChanged() {
+    if (xboardMode || game->boardChanged == 0) return;
+    printBoard(game->board, stdout);
+    game->boardChanged = 0;
+}

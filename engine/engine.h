@@ -1,0 +1,142 @@
+// WinBoardEngine: the protocol driver and the one long-lived object of the
+// program. It owns the game, the searcher and the opening book and runs the
+// main loop: each pass checks the position for the end of the game, then
+// either lets the engine play or reads one line of input and dispatches it
+// as a command, an edit subcommand or a move.
+//
+// Until `xboard` arrives a person is assumed at the console: the engine
+// prompts, prints the board after every change and traces its time budget.
+//
+// Operations are spread over files by concept: engine.cpp (construction and
+// main loop), dispatcher.cpp (command table), commands.cpp (protocol
+// commands), turn.cpp (engine's turn, user moves, end of game), edit.cpp
+// (edit mode, undo, remove), diagnostics.cpp (batch, perft).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "board/draw.h"
+#include "board/game.h"
+#include "book/opening_book.h"
+#include "engine/config.h"
+#include "engine/lineio.h"
+#include "engine/timecontrol.h"
+#include "engine/tokenizer.h"
+#include "search/clock.h"
+#include "search/searcher.h"
+
+// engineSide and editSideToMove when no colour is meant.
+inline constexpr std::uint8_t NO_SIDE = 2;
+inline constexpr std::uint16_t DEFAULT_MAX_DEPTH = 64;
+// Batch files running batch files: deeper nesting is refused.
+inline constexpr int MAX_BATCH_NESTING = 16;
+
+class WinBoardEngine {
+public:
+    // Writes "feature done=0", reads the configuration, builds game, searcher
+    // and book, and starts a new game (which loads the book).
+    WinBoardEngine();
+    ~WinBoardEngine();
+    WinBoardEngine(const WinBoardEngine&) = delete;
+    WinBoardEngine& operator=(const WinBoardEngine&) = delete;
+
+    // The main loop; returns after the pass in which `quit` was given, or at
+    // the end of standard input.
+    void run();
+
+    // One line: a command, an edit subcommand or a move. The line is split
+    // in place.
+    void handleCommand(char* line);
+
+private:
+    // A command handler gets the line's tokens; the dispatcher has checked
+    // their count.
+    using Handler = void (WinBoardEngine::*)(const TokenList&);
+    enum class Arguments : std::uint8_t { any, exactlyOne, exactlyTwo, exactlyThree, atLeastOne };
+    struct Command {
+        const char* name;
+        Arguments arguments;
+        Handler handler;
+    };
+    static const Command commandTable[];
+    static bool argumentCountFits(int count, Arguments rule);
+
+    // engine.cpp
+    void handlePersonToMove();
+    void setForceMode();
+    void showBoardIfChanged();
+    Colour sideToMove() const { return game->current().sideToMove; }
+
+    // dispatcher.cpp
+    bool dispatchCommand(const TokenList& tokens);
+    void dispatchEditLine(const TokenList& tokens);
+    void dispatchNoCommand(const TokenList& tokens);
+
+    // commands.cpp
+    void cmdProtover(const TokenList& tokens);
+    void cmdXboard(const TokenList& tokens);
+    void cmdNew(const TokenList& tokens);
+    void cmdPing(const TokenList& tokens);
+    void cmdQuit(const TokenList& tokens);
+    void cmdForce(const TokenList& tokens);
+    void cmdGo(const TokenList& tokens);
+    void cmdResult(const TokenList& tokens);
+    void cmdLevel(const TokenList& tokens);
+    void cmdSd(const TokenList& tokens);
+    void cmdBk(const TokenList& tokens);
+    void cmdPost(const TokenList& tokens);
+    void cmdNopost(const TokenList& tokens);
+    void cmdNobook(const TokenList& tokens);
+    void cmdNothing(const TokenList& tokens);
+    void cmdNotImplemented(const TokenList& tokens);
+    void startNewGame();
+
+    // turn.cpp
+    void handleEngineToMove();
+    bool playBookMove();
+    bool searchAndMove(std::uint32_t startTime);
+    bool shouldResign() const;
+    std::uint32_t timeBudget();
+    void handleUserMove(const char* token, bool& recognized);
+    void checkEndOfGame();
+    bool isEndOfGame();
+    void reportEnd(GameStatus status);
+    bool hasOneKingEach() const;
+
+    // edit.cpp
+    void cmdEdit(const TokenList& tokens);
+    void editCommand(const TokenList& tokens);
+    void leaveEditMode();
+    void editSquare(const char* token, char letter, Square square);
+    void cmdUndo(const TokenList& tokens);
+    void cmdRemove(const TokenList& tokens);
+
+    // diagnostics.cpp
+    void cmdBatch(const TokenList& tokens);
+    void cmdPerft(const TokenList& tokens);
+
+    bool quit = false;
+    bool xboardMode = false;
+    bool forceMode = false;
+    bool editMode = false;
+    bool gameOver = false;
+    bool bookEnabled = true;
+    bool resignEnabled = true;
+    std::uint8_t engineSide = BLACK;
+    std::uint8_t editColour = WHITE;
+    std::uint8_t editSideToMove = NO_SIDE;
+    std::uint16_t maxDepth = DEFAULT_MAX_DEPTH;
+    Clock engineClock;
+    TimeControl timeControl;
+    std::uint32_t remaining = 0;
+    std::uint16_t movesToGo = 0;
+    std::uint16_t mainHashSizeMB = DEFAULT_HASH_SIZE_MB;
+    std::unique_ptr<Searcher> search;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<OpeningBook> book;
+
+    int batchDepth = 0;
+    TextLine consoleLine{};
+    TextLine fileLine{};  // configuration and batch files
+};

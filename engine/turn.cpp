@@ -1,0 +1,180 @@
+// The engine's turn, the user's moves and the end-of-game check.
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "board/draw.h"
+#include "board/notation.h"
+#include "engine/engine.h"
+#include "engine/output.h"
+
+namespace {
+
+// The engine resigns when the position is this bad and the search found it
+// worse still.
+constexpr std::int16_t RESIGN_EVALUATION = -600;
+constexpr std::size_t PROMOTION_LETTER = 4;
+constexpr const char* NO_ROOM_FOR_MOVE = "No room for another move in the game record";
+
+using MoveText = std::array<char, 8>;
+
+MoveText copyMoveText(const char* text) {
+    MoveText copy{};
+    std::strncpy(copy.data(), text, copy.size() - 1);
+    return copy;
+}
+
+bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+bool isRankDigit(char c) { return c >= '1' && c <= '8'; }
+
+// Four or five characters: two squares and an optional promotion letter.
+bool hasMoveForm(const char* token) {
+    if (!isFileLetter(token[0]) || !isRankDigit(token[1]) || !isFileLetter(token[2]) || !isRankDigit(token[3])) {
+        return false;
+    }
+    const char promotion = token[PROMOTION_LETTER];
+    return promotion == '\0' || std::strchr("qrnb", promotion) != nullptr;
+}
+
+}  // namespace
+
+void WinBoardEngine::handleEngineToMove() {
+    // After a reported end the check no longer runs, yet `go` may follow an
+    // edit that removed a king: the search needs both kings.
+    if (!hasOneKingEach()) {
+        setForceMode();
+        sendError("Illegal position", "each side must have one king");
+        return;
+    }
+    if (!game->hasRoomForPly()) {
+        setForceMode();
+        sendError(NO_ROOM_FOR_MOVE, "the engine cannot move");
+        return;
+    }
+    const std::uint32_t startTime = engineClock.read();
+    engineClock.start();
+    if (!(bookEnabled && playBookMove()) && !searchAndMove(startTime)) {
+        // Nothing was played: stop rather than search the same position again.
+        setForceMode();
+        sendError("No legal move", "the engine cannot move");
+    }
+    engineClock.stop();
+}
+
+// A book move is announced only once it has been played.
+bool WinBoardEngine::playBookMove() {
+    const char* choice = book->chooseMove();
+    if (choice == nullptr) return false;
+    const MoveText text = copyMoveText(choice);
+    if (!makeMoveFromText(*game, text.data())) return false;
+    sendMove(text.data());
+    return true;
+}
+
+// False when the search left no move to play. A resignation counts as done:
+// the next pass reports it.
+bool WinBoardEngine::searchAndMove(std::uint32_t startTime) {
+    const std::uint32_t budget = timeBudget();
+    search->findBestMove(maxDepth, startTime, budget);
+    if (shouldResign()) {
+        game->resigned = 1;
+        return true;
+    }
+    const Move best = search->bestMove;
+    if (best.isEmpty()) return false;
+    const MoveText text = copyMoveText(moveToText(best));
+    game->makeMove(best);
+    sendMove(text.data());
+    return true;
+}
+
+bool WinBoardEngine::shouldResign() const {
+    return resignEnabled && search->rootEval <= RESIGN_EVALUATION && search->rootScore < search->rootEval;
+}
+
+std::uint32_t WinBoardEngine::timeBudget() {
+    const int plyCount = game->currentPly;
+    if (!xboardMode) {
+        std::printf("nMovesPerTimeControl = %d\n", timeControl.nMovesPerTimeControl);
+        std::printf("baseTime = %ld\n", 100L * timeControl.baseTime);
+        std::printf("increment = %ld\n", 100L * timeControl.increment);
+    }
+    const std::uint32_t used = engineClock.read();
+    if (!xboardMode) std::printf("engineTime = %ld\n", static_cast<long>(used));
+    remaining = remainingTime(allottedTime(timeControl, plyCount), used);
+    if (!xboardMode) std::printf("remaining = %ld\n", static_cast<long>(remaining));
+    if (remaining == 0) return MIN_BUDGET_CENTISECONDS;
+    movesToGo = countMovesToGo(timeControl, plyCount);
+    return budgetFromRemaining(timeControl, remaining, movesToGo);
+}
+
+void WinBoardEngine::handleUserMove(const char* token, bool& recognized) {
+    recognized = hasMoveForm(token);
+    if (!recognized) return;
+    if (!isLegalMoveText(*game, token)) {
+        sendError("Illegal move", token);
+        return;
+    }
+    if (!game->hasRoomForPly()) {
+        sendError(NO_ROOM_FOR_MOVE, token);
+        return;
+    }
+    makeMoveFromText(*game, token);
+}
+
+bool WinBoardEngine::hasOneKingEach() const {
+    return game->board.count(WHITE, KING) == 1 && game->board.count(BLACK, KING) == 1;
+}
+
+// Also generates the move list of the current position, against which the
+// user's next move is tested.
+void WinBoardEngine::checkEndOfGame() {
+    if (!hasOneKingEach()) {
+        setForceMode();
+        sendError("Illegal position", "each side must have one king");
+        return;
+    }
+    if (game->resigned == 0 && !isEndOfGame()) return;
+    const GameStatus status = gameStatus(*game);
+    if (status == GAME_ON) return;
+    reportEnd(status);
+    setForceMode();
+    // An illegal position is reported again at every pass until it is mended.
+    if (status != STATUS_ILLEGAL_POSITION) gameOver = true;
+}
+
+// The test makes and takes back moves to find a legal one; the board is as
+// before, and the console should not show it again for that.
+bool WinBoardEngine::isEndOfGame() {
+    const std::uint8_t boardChanged = game->boardChanged;
+    const bool ended = search->checkIfEndOfGame(game->current(), 0);
+    game->boardChanged = boardChanged;
+    return ended;
+}
+
+void WinBoardEngine::reportEnd(GameStatus status) {
+    const bool whiteToMove = sideToMove() == WHITE;
+    switch (status) {
+    case STATUS_ILLEGAL_POSITION: sendError("Illegal position", "please create a legal one"); break;
+    case STATUS_CHECKMATE:
+        if (whiteToMove) {
+            sendResult("0-1", "Black mates");
+        } else {
+            sendResult("1-0", "White mates");
+        }
+        break;
+    case STATUS_STALEMATE: sendDraw("Stalemate"); break;
+    case STATUS_MATERIAL_DRAW: sendDraw("Technical drawn"); break;
+    case STATUS_FIFTY_MOVE_DRAW: sendDraw("Drawn by 50-moves rule"); break;
+    case STATUS_REPETITION_DRAW: sendDraw("Drawn by threefold repetition"); break;
+    case STATUS_RESIGNED:
+        // The engine resigns on its own turn, so the side to move is its side.
+        if (whiteToMove) {
+            sendResult("0-1", "White resigns");
+        } else {
+            sendResult("1-0", "Black resigns");
+        }
+        break;
+    case GAME_ON: break;
+    }
+}
