@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,7 +28,7 @@ namespace {
 constexpr std::uint32_t SYNTHETIC_POSITIONS = BOOK_CAPACITY - 1;  // the root fills the table
 constexpr int LINE_PLIES = 24;
 constexpr unsigned SEED = 5;
-constexpr int LOAD_RUNS = 3;
+constexpr int LOAD_RUNS = 5;
 constexpr std::uint16_t HASH_SIZE_MB = 1;
 constexpr double GOAL_SECONDS = 0.2;
 const char* const DEFAULT_SHIPPED_BOOK = "data/kestrove_openings.txt";
@@ -76,22 +77,25 @@ void writeSyntheticBook(const std::string& path, std::uint32_t target) {
 }
 
 // Loads the book LOAD_RUNS times (the loader writes its summary each time)
-// and prints the fastest and mean times.
+// and prints the fastest wall-clock and processor times. Processor time is
+// the steadier figure on a shared machine.
 void timeLoads(const char* label, const std::string& path) {
     auto game = std::make_unique<Game>();
     Clock clock;
     Searcher search(*game, HASH_SIZE_MB, clock);
     auto book = std::make_unique<OpeningBook>(*game, search);
-    double best = 1e9, sum = 0;
+    double bestWall = 1e9, bestCpu = 1e9;
     for (int run = 0; run < LOAD_RUNS; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto wallStart = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         book->load(path.c_str());
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-        sum += took.count();
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        bestWall = std::min(bestWall, wall.count());
+        bestCpu = std::min(bestCpu, cpu);
     }
-    std::printf("%s: %u positions, load %.3f s best, %.3f s mean of %d (goal %.1f s)\n", label,
-                 book->entryCount() - 1, best, sum / LOAD_RUNS, LOAD_RUNS, GOAL_SECONDS);
+    std::printf("%s: %u positions, load %.3f s (processor %.3f s), best of %d; goal %.1f s\n", label,
+                book->entryCount() - 1, bestWall, bestCpu, LOAD_RUNS, GOAL_SECONDS);
 }
 
 }  // namespace
