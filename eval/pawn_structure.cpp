@@ -11,17 +11,36 @@ struct HomePiece {
     PieceType type;
 };
 
-// The pieces whose leaving home counts as development, white's squares;
-// black's are the same squares mirrored.
-constexpr HomePiece developingPieces[FULLY_DEVELOPED] = {
+constexpr Square forColour(Square whiteSquare, Colour c) { return c == WHITE ? whiteSquare : mirrorSquare(whiteSquare); }
+
+// The pieces whose leaving home counts as development, by colour: white's
+// squares as given, black's mirrored.
+constexpr HomePiece whiteDevelopingPieces[FULLY_DEVELOPED] = {
     {B1, KNIGHT}, {G1, KNIGHT}, {C1, BISHOP}, {F1, BISHOP}, {D2, PAWN}, {E2, PAWN},
+};
+constexpr std::array<std::array<HomePiece, FULLY_DEVELOPED>, 2> developingPieces = [] {
+    std::array<std::array<HomePiece, FULLY_DEVELOPED>, 2> t{};
+    for (int i = 0; i < FULLY_DEVELOPED; ++i) {
+        const HomePiece& h = whiteDevelopingPieces[i];
+        t[WHITE][i] = h;
+        t[BLACK][i] = {forColour(h.square, BLACK), h.type};
+    }
+    return t;
+}();
+
+// Squares of the early-move count, by colour: the queen's home, and the
+// centre pawns' home squares with the squares in front of them.
+struct EarlySquares {
+    Square queenHome, dPawn, dFront, ePawn, eFront;
+};
+constexpr EarlySquares earlySquares[2] = {
+    {D1, D2, D3, E2, E3},
+    {forColour(D1, BLACK), forColour(D2, BLACK), forColour(D3, BLACK), forColour(E2, BLACK), forColour(E3, BLACK)},
 };
 
 // The a-, b-, g- and h-pawns of the initial setup keep these slots.
 constexpr int wingPawnSlots[] = {8, 9, 14, 15};
 constexpr int QUEEN_SLOT = 1;
-
-constexpr Square forColour(Square whiteSquare, Colour c) { return c == WHITE ? whiteSquare : mirrorSquare(whiteSquare); }
 
 // Rank counted from the colour's own side: 1 is its back rank.
 constexpr int relativeRank(int rank, Colour c) { return c == WHITE ? rank : 9 - rank; }
@@ -102,7 +121,7 @@ void PawnStructure::fillFacts(const PlyRecord& ply, const Board& board, Colour c
 // Six minus the developing pieces still at home.
 int PawnStructure::countDevelopment(const Board& board, Colour c) {
     int atHome = 0;
-    for (const HomePiece& h : developingPieces) atHome += board.holds(forColour(h.square, c), h.type, c);
+    for (const HomePiece& h : developingPieces[c]) atHome += board.holds(h.square, h.type, c);
     return FULLY_DEVELOPED - atHome;
 }
 
@@ -110,9 +129,10 @@ int PawnStructure::countDevelopment(const Board& board, Colour c) {
 // behind a piece that blocks them.
 int PawnStructure::countEarlyMoves(const Board& board, Colour c) {
     const PieceList& list = board.pieceLists[c];
+    const EarlySquares& at = earlySquares[c];
     int n = 0;
     const Square queen = list.slots[QUEEN_SLOT];
-    if (queen != forColour(D1, c) && board.holds(queen, QUEEN, c)) n += EARLY_QUEEN;
+    if (queen != at.queenHome && board.holds(queen, QUEEN, c)) n += EARLY_QUEEN;
     for (const int slot : wingPawnSlots) {
         const Square s = list.slots[slot];
         if (!board.holds(s, PAWN, c)) continue;
@@ -120,8 +140,8 @@ int PawnStructure::countEarlyMoves(const Board& board, Colour c) {
         if (rank == 3) n += EARLY_WING_PAWN_THIRD_RANK;
         if (rank > 3) n += EARLY_WING_PAWN_FURTHER;
     }
-    if (board.holds(forColour(D2, c), PAWN, c) && !board.isEmpty(forColour(D3, c))) n += BLOCKED_CENTRE_PAWN;
-    if (board.holds(forColour(E2, c), PAWN, c) && !board.isEmpty(forColour(E3, c))) n += BLOCKED_CENTRE_PAWN;
+    if (board.holds(at.dPawn, PAWN, c) && !board.isEmpty(at.dFront)) n += BLOCKED_CENTRE_PAWN;
+    if (board.holds(at.ePawn, PAWN, c) && !board.isEmpty(at.eFront)) n += BLOCKED_CENTRE_PAWN;
     return n;
 }
 

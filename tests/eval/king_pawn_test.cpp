@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "eval/eval_support.h"
@@ -10,6 +11,13 @@
 #include "support/position.h"
 
 using eval::KingPawnVerdict;
+
+namespace eval {
+// Verdicts by name in failure messages.
+void PrintTo(KingPawnVerdict v, std::ostream* os) {
+    *os << (v == KingPawnVerdict::Win ? "Win" : v == KingPawnVerdict::Draw ? "Draw" : "Material");
+}
+}  // namespace eval
 
 namespace {
 

@@ -165,6 +165,12 @@ TEST_F(EvalStructure, EarlyMoves) {
         {"a2a4 h7h6 h2h3", 3, 1},
         // d- and e-pawns at home behind knights on d3 and e3.
         {"g1h3 b8c6 h3f4 c6b8 f4d3 b8c6 b1c3 c6b8 c3d5 b8c6 d5e3 c6b8", 4, 0},
+        // The opening is over only once the king is castled (or cannot
+        // castle any more) and all six pieces have left home: until then a
+        // castled or wandering king does not excuse a wing pawn.
+        {"e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 e1g1 a7a6 a2a3", 1, 1},
+        {"e2e4 e7e5 e1e2 a7a6 a2a3", 1, 1},
+        {"e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 e1g1 g8f6 d2d3 d7d6 c1g5 c8g4 b1c3 a7a6 a2a3", 0, 1},
     };
     for (const Case& c : cases) {
         analyseMoves(c.moves);
