@@ -1,0 +1,153 @@
+#include "engine_process.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+const FileSet DEFAULT_FILES = {{"kestrove.ini", "mainHashSizeMB=1\nresign=on\n"}};
+
+namespace {
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+}  // namespace
+
+WorkDir::WorkDir(const FileSet& files) {
+    char pattern[] = "/tmp/kestrove-engine-test-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+    for (const auto& [name, contents] : files) writeFile(path_ + "/" + name, contents);
+}
+
+WorkDir::~WorkDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+ScriptRun runScript(const std::vector<std::string>& input, const FileSet& files) {
+    WorkDir dir(files);
+    std::string script;
+    for (const std::string& line : input) script += line + "\n";
+    writeFile(dir.path() + "/input.txt", script);
+    const std::string command = "cd '" + dir.path() + "' && '" KESTROVE_BINARY "' < input.txt > output.txt";
+    const int status = std::system(command.c_str());
+    ScriptRun run;
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.lines = splitLines(readWholeFile(dir.path() + "/output.txt"));
+    return run;
+}
+
+std::vector<std::string> runXboardScript(const std::vector<std::string>& input, const FileSet& files) {
+    std::vector<std::string> script = {"xboard"};
+    script.insert(script.end(), input.begin(), input.end());
+    const ScriptRun run = runScript(script, files);
+    for (std::size_t i = 0; i < run.lines.size(); ++i) {
+        if (run.lines[i] == "Your move: ") return {run.lines.begin() + static_cast<long>(i) + 1, run.lines.end()};
+    }
+    return run.lines;
+}
+
+EngineProcess::EngineProcess(const FileSet& files) : dir_(files) {
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0 || pipe(output) != 0) throw std::runtime_error("no pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(input[0], STDIN_FILENO);
+        dup2(output[1], STDOUT_FILENO);
+        close(input[0]);
+        close(input[1]);
+        close(output[0]);
+        close(output[1]);
+        if (chdir(dir_.path().c_str()) != 0) _exit(127);
+        execl(KESTROVE_BINARY, KESTROVE_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    toEngine_ = input[1];
+    fromEngine_ = output[0];
+}
+
+EngineProcess::~EngineProcess() {
+    if (pid_ > 0) finish();
+    if (fromEngine_ >= 0) close(fromEngine_);
+}
+
+void EngineProcess::send(const std::string& line) {
+    const std::string text = line + "\n";
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(toEngine_, text.data() + written, text.size() - written);
+        if (n <= 0) return;
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+bool EngineProcess::readLine(std::string& line) {
+    for (;;) {
+        const std::size_t end = pending_.find('\n');
+        if (end != std::string::npos) {
+            line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return true;
+        }
+        char buffer[4096];
+        const ssize_t n = read(fromEngine_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool EngineProcess::readUntil(const std::string& wanted) {
+    std::string line;
+    while (readLine(line)) {
+        if (line == wanted) return true;
+    }
+    return false;
+}
+
+void EngineProcess::interrupt() { kill(pid_, SIGINT); }
+
+int EngineProcess::finish() {
+    if (toEngine_ >= 0) {
+        close(toEngine_);
+        toEngine_ = -1;
+    }
+    // Drain what is left, so that the program never blocks on a full pipe.
+    std::string ignored;
+    while (readLine(ignored)) {
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

@@ -1,0 +1,67 @@
+// Runs the built kestrove program in a fresh working directory of its own,
+// with the files a case needs (configuration, book, batch files), either on
+// a whole script of input lines or line by line in conversation.
+#pragma once
+
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+using FileSet = std::map<std::string, std::string>;
+
+// A configuration with a small table, so that start-up is quick and no
+// "not found" line appears.
+extern const FileSet DEFAULT_FILES;
+
+struct ScriptRun {
+    std::vector<std::string> lines;  // the whole output, split at line feeds
+    int exitStatus = -1;
+};
+
+// A temporary folder holding the files; removed by the destructor.
+class WorkDir {
+public:
+    explicit WorkDir(const FileSet& files);
+    ~WorkDir();
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Feeds the lines to standard input and collects standard output. A last
+// line without a line feed (a prompt) is kept as a line of its own.
+ScriptRun runScript(const std::vector<std::string>& input, const FileSet& files = DEFAULT_FILES);
+
+// The output after `xboard` was answered: the script is run with "xboard"
+// prepended, and everything up to the console prompt that the empty answer
+// line ends is dropped.
+std::vector<std::string> runXboardScript(const std::vector<std::string>& input, const FileSet& files = DEFAULT_FILES);
+
+// A conversation: lines are sent one at a time and answers read as they come.
+class EngineProcess {
+public:
+    explicit EngineProcess(const FileSet& files = DEFAULT_FILES);
+    ~EngineProcess();
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    void send(const std::string& line);
+    // The next output line; false at the end of output.
+    bool readLine(std::string& line);
+    // Reads until a line equal to `wanted`; false when output ends first.
+    bool readUntil(const std::string& wanted);
+    void interrupt();  // sends SIGINT
+    // Closes standard input and waits; the exit status.
+    int finish();
+
+private:
+    WorkDir dir_;
+    pid_t pid_ = -1;
+    int toEngine_ = -1;
+    int fromEngine_ = -1;
+    std::string pending_;
+};
