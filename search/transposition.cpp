@@ -6,9 +6,9 @@ namespace {
 
 // calloc hands back zeroed pages without touching them, so a large table
 // costs nothing until the search fills it.
-HashEntry* allocateZeroed(std::uint64_t count) {
+HashEntry* allocateZeroed(std::uint64_t count, TranspositionTable::Allocator allocate) {
     if (count > SIZE_MAX / sizeof(HashEntry)) return nullptr;
-    return static_cast<HashEntry*>(std::calloc(static_cast<std::size_t>(count), sizeof(HashEntry)));
+    return static_cast<HashEntry*>(allocate(static_cast<std::size_t>(count), sizeof(HashEntry)));
 }
 
 std::uint64_t keyOf(const HashEntry& e) { return static_cast<std::uint64_t>(e.keyHigh) << 32 | e.keyLow; }
@@ -29,11 +29,12 @@ int scoreFromTable(int score, int ply) {
 
 void TranspositionTable::Release::operator()(HashEntry* p) const { std::free(p); }
 
-TranspositionTable::TranspositionTable(std::uint32_t sizeMB) {
+TranspositionTable::TranspositionTable(std::uint32_t sizeMB, Allocator allocate) {
+    if (allocate == nullptr) allocate = std::calloc;
     requestedMB_ = sizeMB == 0 ? 1 : sizeMB;
     for (std::uint32_t mb = requestedMB_; mb >= 1; mb /= 2) {
         const std::uint64_t count = static_cast<std::uint64_t>(mb) * ENTRIES_PER_MB;
-        entries_.reset(allocateZeroed(count));
+        entries_.reset(allocateZeroed(count, allocate));
         if (entries_) {
             entryCount_ = count;
             sizeMB_ = mb;

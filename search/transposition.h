@@ -4,6 +4,7 @@
 // the storing node, and the best move found there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -35,10 +36,14 @@ class TranspositionTable {
 public:
     static constexpr std::uint64_t ENTRIES_PER_MB = (1u << 20) / sizeof(HashEntry);
 
+    // Zeroed memory for `count` entries, or null; std::calloc by default.
+    using Allocator = void* (*)(std::size_t count, std::size_t size);
+
     // Allocates sizeMB megabytes (0 counts as 1), zeroed. When the machine
     // refuses, the size is halved until an allocation succeeds; sizeMB() then
-    // tells the size in use and wasReduced() is true.
-    explicit TranspositionTable(std::uint32_t sizeMB);
+    // tells the size in use and wasReduced() is true. The memory is released
+    // with std::free.
+    explicit TranspositionTable(std::uint32_t sizeMB, Allocator allocate = nullptr);
 
     // Score in the prober's terms, alpha or beta for a bound that settles the
     // window, or NO_HASH_SCORE. `move` receives the entry's move on any key match.

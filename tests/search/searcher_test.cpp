@@ -1,11 +1,15 @@
 // The search end to end: mates with their exact scores and the early stop,
-// traps avoided, material won, the single-move shortcut, legality of the
-// result and reproducible node counts.
+// traps avoided, material won, the single-move shortcut, the aspiration
+// re-search in the thinking lines, legality of the result, the limits of the
+// game record and reproducible node counts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/attack.h"
 #include "board/notation.h"
@@ -16,6 +20,7 @@ namespace {
 
 constexpr std::uint32_t NO_TIME_LIMIT = 1u << 30;
 constexpr std::uint16_t TEST_HASH_MB = 1;
+constexpr unsigned TEST_SEED = 1;
 
 struct SearchFixture {
     std::unique_ptr<Game> game = std::make_unique<Game>();
@@ -23,7 +28,7 @@ struct SearchFixture {
     std::unique_ptr<Searcher> searcher;
 
     SearchFixture() {
-        std::srand(1);
+        std::srand(TEST_SEED);
         searcher = std::make_unique<Searcher>(*game, TEST_HASH_MB, clock);
     }
     void setUp(const std::string& fen) {
@@ -31,19 +36,246 @@ struct SearchFixture {
         searcher->renewTable();
         searcher->checkIfEndOfGame(game->current(), 0);
     }
-    std::string search(int depth) {
-        searcher->findBestMove(static_cast<std::uint16_t>(depth), clock.read(), NO_TIME_LIMIT);
-        return moveToText(searcher->bestMove);
+    std::string search(int depth, std::uint32_t timeLimit = NO_TIME_LIMIT) {
+        searcher->findBestMove(static_cast<std::uint16_t>(depth), clock.read(), timeLimit);
+        return searcher->bestMove.isEmpty() ? std::string() : std::string(moveToText(searcher->bestMove));
+    }
+    // The thinking output of one search.
+    std::string searchPosted(int depth) {
+        searcher->statistics.post = true;
+        testing::internal::CaptureStdout();
+        search(depth);
+        searcher->statistics.post = false;
+        return testing::internal::GetCapturedStdout();
+    }
+    // The search result is a move of the list whose making leaves the own king safe.
+    bool bestMoveIsLegal() {
+        const std::string text = moveToText(searcher->bestMove);
+        if (searcher->bestMove.isEmpty() || !isLegalMoveText(*game, text.c_str())) return false;
+        const Colour mover = game->current().sideToMove;
+        makeMoveFromText(*game, text.c_str());
+        const Square king = game->board.kingSquare(mover);
+        const bool safe = !isAttacked(game->board, king, mover ^ 1);
+        game->takeBack();
+        return safe;
     }
 };
 
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
 }  // namespace
 
-TEST(Search, SmokeFromTheInitialPosition) {
+// Mates found with their exact scores (mate at ply p scores 10000 - p), and
+// the deepening stops at the first depth that can show the mate.
+TEST(Search, FindsMatesWithExactScoresAndStopsEarly) {
+    struct Case {
+        const char* fen;
+        const char* move;  // null where several moves mate equally fast
+        int score;
+        int stopDepth;
+    };
+    const Case cases[] = {
+        {"k7/2K5/8/1Q6/8/8/8/8 w", nullptr, 9999, 1},
+        // The check extension lets depth 2 see a mate at ply 3 (bound 9997).
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w", "d5f6", 9997, 2},
+        {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b", "g2g1", 9997, 2},
+        {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b", "f8c5", 9995, 4},
+        // Mated next move whatever black does: 2 - 10000.
+        {"7k/p7/6K1/8/8/8/8/1R6 b", nullptr, -9998, 2},
+    };
+    for (const Case& c : cases) {
+        SearchFixture f;
+        f.setUp(c.fen);
+        const std::string move = f.search(20);
+        if (c.move != nullptr) {
+            EXPECT_EQ(move, c.move) << c.fen;
+        }
+        EXPECT_TRUE(f.bestMoveIsLegal()) << c.fen;
+        EXPECT_EQ(f.searcher->rootScore, c.score) << c.fen;
+        EXPECT_EQ(f.searcher->statistics.depth, c.stopDepth) << c.fen;
+    }
+}
+
+TEST(Search, AvoidsStalemateAndTakesAHangingQueen) {
+    struct Case {
+        const char* fen;
+        const char* move;
+    };
+    // Kg6 or a quiet queen move would stalemate; only the mate wins.
+    const Case cases[] = {
+        {"7k/5Q2/5K2/8/8/8/8/8 w", "f7g7"},
+        {"4k3/8/8/3q4/8/8/3R4/4K3 w", "d2d5"},
+    };
+    for (const Case& c : cases) {
+        SearchFixture f;
+        f.setUp(c.fen);
+        EXPECT_EQ(f.search(5), c.move) << c.fen;
+        EXPECT_GT(f.searcher->rootScore, 400) << c.fen;
+    }
+}
+
+// One legal move: no iteration, no output, the root's static score.
+TEST(Search, SingleLegalMoveReturnsAtOnce) {
     SearchFixture f;
-    f.searcher->checkIfEndOfGame(f.game->current(), 0);
-    const std::string move = f.search(5);
-    EXPECT_TRUE(isLegalMoveText(*f.game, move.c_str())) << move;
-    EXPECT_EQ(f.game->currentPly, 0);
-    EXPECT_GT(f.searcher->statistics.nodes, 1000u);
+    f.setUp("k7/8/8/8/8/2K5/8/1R6 b");
+    const std::string out = f.searchPosted(10);
+    EXPECT_EQ(moveToText(f.searcher->bestMove), std::string("a8a7"));
+    EXPECT_EQ(f.searcher->legalRootMoves(), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(f.searcher->statistics.nodes, 1u);
+    EXPECT_EQ(f.searcher->rootScore, f.searcher->rootEval);
+}
+
+// Iteration 1 fails high on the queen capture: a thinking line marked '+',
+// then the iteration line, then the re-search of the same depth with its own
+// iteration line, each followed by the two statistics lines.
+TEST(Search, AspirationFailHighIsSearchedAgain) {
+    SearchFixture f;
+    f.setUp("4k3/8/8/3q4/8/8/3R4/4K3 w");
+    const auto out = lines(f.searchPosted(1));
+    const std::regex thinking(R"(^ 1([+ .]) +(-?\d+) +\d+ +\d+  d2d5.*$)");
+    std::string marks;
+    for (const std::string& line : out) {
+        std::smatch m;
+        if (std::regex_match(line, m, thinking)) marks += m[1].str();
+    }
+    EXPECT_EQ(marks.substr(0, 2), "+.");
+    EXPECT_EQ(marks.back(), '.');
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), '.'), 2);
+    const std::regex stats1(R"(^info +\d+ \[ +\d+:\d\d\.\d\d\] = +\d+ nodes/sec\.$)");
+    const std::regex stats2(
+        R"(^info +full=\d+ qNorm=\d+ qChk=\d+ cut=\d+ \(hashCut=\d+\) ill=\d+ draw=\d+ mate=\d+ hashHits=\d+ hashColl=\d+ hashUse=\d+\.\d{3}%$)");
+    int statsLines = 0;
+    for (std::size_t i = 0; i + 2 < out.size(); ++i) {
+        if (out[i].find(" 1. ") != 0) continue;
+        EXPECT_TRUE(std::regex_match(out[i + 1], stats1)) << out[i + 1];
+        EXPECT_TRUE(std::regex_match(out[i + 2], stats2)) << out[i + 2];
+        ++statsLines;
+    }
+    EXPECT_EQ(statsLines, 2);
+}
+
+TEST(Search, NothingIsPrintedWithoutPost) {
+    SearchFixture f;
+    f.setUp("4k3/8/8/3q4/8/8/3R4/4K3 w");
+    testing::internal::CaptureStdout();
+    f.search(4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The same search twice after a renewal, and once more in a fresh searcher
+// with the same seed, visits exactly the same nodes.
+TEST(Search, NodeCountsAreReproducible) {
+    const char* fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w";
+    SearchFixture f;
+    f.setUp(fen);
+    f.search(5);
+    const std::uint64_t first = f.searcher->statistics.nodes;
+    const std::string move = moveToText(f.searcher->bestMove);
+    f.setUp(fen);
+    f.search(5);
+    EXPECT_EQ(f.searcher->statistics.nodes, first);
+    SearchFixture g;
+    g.setUp(fen);
+    g.search(5);
+    EXPECT_EQ(g.searcher->statistics.nodes, first);
+    EXPECT_EQ(moveToText(g.searcher->bestMove), move);
+}
+
+// Whatever stops the search, the move left is legal and the game is back at
+// its root. A time limit of 0 stops at the first clock reading (node 4,096).
+TEST(Search, ResultIsAlwaysALegalMove) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w",
+        "4k3/8/8/8/1b6/8/3P4/4K3 w",            // pinned pawn
+        "4k3/8/8/8/8/8/3q4/4K3 w",              // in check
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w",
+    };
+    for (const char* fen : fens) {
+        for (const std::uint32_t limit : {0u, NO_TIME_LIMIT}) {
+            SearchFixture f;
+            f.setUp(fen);
+            f.search(limit == 0 ? 64 : 4, limit);
+            EXPECT_TRUE(f.bestMoveIsLegal()) << fen << " limit " << limit;
+            EXPECT_EQ(f.game->currentPly, 0) << fen;
+            EXPECT_TRUE(f.game->isOk()) << fen;
+            if (limit == 0) {
+                EXPECT_LE(f.searcher->statistics.nodes, 4095u) << fen;
+            }
+        }
+    }
+}
+
+// A game played on after a draw by rule still gets a move.
+TEST(Search, DrawnRootStillYieldsAMove) {
+    SearchFixture f;
+    f.setUp("4k3/8/8/8/8/8/8/4K1N1 w");
+    EXPECT_TRUE(f.game->current().stateFlags & MATERIAL_DRAW);
+    f.search(3);
+    EXPECT_TRUE(f.bestMoveIsLegal());
+}
+
+// Near the end of the game record (ply records and move slots) nodes are
+// scored statically: the search never writes past either limit.
+TEST(Search, StaysInsideTheGameRecord) {
+    struct Case {
+        int ply;
+        int listOffset;
+    };
+    const Case cases[] = {
+        {MAX_PLIES - 4, 0},
+        {10, MOVE_STACK_SIZE - 2 * MAX_MOVES_PER_POSITION - 100},
+    };
+    for (const Case& c : cases) {
+        SearchFixture f;
+        ASSERT_TRUE(setUpPosition(*f.game, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w"));
+        // Move the root record far up the game record.
+        PlyRecord& from = f.game->plies[0];
+        PlyRecord& to = f.game->plies[c.ply];
+        PlyRecord* previous = to.previous;
+        to = from;
+        to.previous = previous;
+        to.listStart = to.listEnd = f.game->moveStack.data() + c.listOffset;
+        f.game->currentPly = static_cast<std::uint16_t>(c.ply);
+        f.searcher->renewTable();
+        f.searcher->checkIfEndOfGame(f.game->current(), 0);
+        f.search(5);
+        EXPECT_TRUE(f.bestMoveIsLegal()) << c.ply;
+        EXPECT_EQ(f.game->currentPly, c.ply);
+    }
+}
+
+TEST(EndOfGame, ClassifiesFinishedPositions) {
+    struct Case {
+        const char* fen;
+        const char* moves;
+        bool ended;
+        std::uint16_t flag;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "f2f3 e7e5 g2g4 d8h4", true, CHECKMATE},
+        {"k7/8/1QK5/8/8/8/8/8 b", "", true, STALEMATE},
+        {"8/8/8/8/8/2k5/1q6/K7 w", "", true, CHECKMATE},
+        // Only pseudo-legal moves of a pinned bishop are left: stalemate.
+        {"7k/8/8/8/8/8/2r5/KB5r w", "", true, STALEMATE},
+        {"4k3/8/8/8/8/8/8/4K3 w", "", true, MATERIAL_DRAW},
+        {"4k3/8/8/8/8/8/3q4/4K3 w", "", false, IN_CHECK},
+        {"4k3/8/8/8/8/8/8/R3K3 b", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SearchFixture f;
+        ASSERT_TRUE(setUpPosition(*f.game, c.fen)) << c.fen;
+        ASSERT_TRUE(playMoves(*f.game, c.moves)) << c.fen;
+        EXPECT_EQ(f.searcher->checkIfEndOfGame(f.game->current(), 0), c.ended) << c.fen;
+        if (c.flag != 0) {
+            EXPECT_TRUE(f.game->current().stateFlags & c.flag) << c.fen;
+        }
+        EXPECT_GT(f.game->current().moveCount + (c.ended ? 1 : 0), 0) << c.fen;
+    }
 }
