@@ -6,13 +6,15 @@ Debian's stockfish.
 How the book is shaped
   The engine picks a move among the unmarked children of a position with
   weight = lineCount, the number of book positions beneath the child (the
-  child included).  So the tool walks the Polyglot book depth first and gives
-  each position a budget of positions; a position keeps one for itself and
-  splits the rest among the source's moves in proportion to the source's
-  weights.  Moves that would reach a position already in the book (a
-  transposition) are left out: the loader would not count them as children.
-  Lines are written in the same depth-first order, one per leaf, so the
-  loader's first-parent tree is exactly the tree built here.
+  child included).  So the tool first gathers every position the source's
+  moves reach within --max-plies and gives each one to the parent through
+  which it is most likely reached (moves from other parents into it --
+  transpositions -- are left out: the loader would not count them as those
+  parents' children).  Then it hands out a budget of positions from the top:
+  a position keeps one for itself and splits the rest among its moves in
+  proportion to the source's weights (details in Maker).  Lines are written
+  depth first, one per leaf, so the loader's first-parent tree is exactly the
+  tree built here and no line is a duplicate.
 
 Which moves Kestrove may choose
   At most --max-choices moves per position, each with at least --choice-share
@@ -22,6 +24,8 @@ Which moves Kestrove may choose
   --depth finds it more than --max-loss centipawns worse than the best move.
 """
 import argparse
+import heapq
+import math
 import os
 import subprocess
 import sys
@@ -45,7 +49,7 @@ LICENCE_QUOTE = [
 
 
 class Node:
-    __slots__ = ("pos", "move", "children", "size", "candidate", "marked", "loss", "weight")
+    __slots__ = ("pos", "move", "children", "size", "candidate", "marked", "loss", "weight", "extra")
 
     def __init__(self, pos, move, weight=0, candidate=False):
         self.pos = pos
@@ -56,6 +60,7 @@ class Node:
         self.marked = not candidate
         self.loss = None
         self.weight = weight
+        self.extra = False
 
 
 def allocate(budget, weights):
@@ -73,15 +78,37 @@ def allocate(budget, weights):
 
 
 class Maker:
+    """Builds the book tree.
+
+    Pass 1 explores every position the source's selected moves reach within
+    --max-plies and gives each one an owner: the parent through which it is
+    most likely reached (product of the source's move shares along the way,
+    found best-first).  Lines are written depth first along these owners, so
+    the loader's first-parent tree is exactly this tree; a move from any other
+    parent into an owned position (a transposition) is left out -- the loader
+    would not count it as that parent's child anyway.
+
+    Pass 2 hands out the position budget top-down: a position keeps one for
+    itself and splits the rest among its children in proportion to the
+    source's weights, no child getting more than its subtree holds (what it
+    cannot take goes to its siblings).  At the initial position the odds are
+    held to the source's: a first move below which the source is thin limits
+    how many positions the others get.
+    """
+
     def __init__(self, book, args):
         self.book = book
         self.a = args
-        self.created = set()
-        self.skipped_transpositions = 0
         self.skipped_game_end = 0
+        self.transpositions = 0
+        self.extras = 0
+        self._sel = {}
 
     def select(self, pos):
-        """[(move, weight, candidate)] taken from the source for pos."""
+        """[(move, weight, share, candidate)] taken from the source for pos."""
+        key = pos.identity()
+        if key in self._sel:
+            return self._sel[key]
         moves = [(m, w) for m, w in self.book.moves(pos) if not m[2]]  # no promotions
         total = float(sum(w for _, w in moves))
         out = []
@@ -89,41 +116,105 @@ class Maker:
             share = w / total if total else 0
             if share < self.a.side_share or len(out) >= self.a.max_moves:
                 break
-            cand = share >= self.a.choice_share and sum(1 for x in out if x[2]) < self.a.max_choices
-            out.append((m, w, cand))
+            cand = share >= self.a.choice_share and sum(1 for x in out if x[3]) < self.a.max_choices
+            out.append((m, w, share, cand))
+        self._sel[key] = out
         return out
 
     def game_over(self, pos):
         return (not pos.has_legal_move()) or pos.halfmove >= 100 or pos.insufficient_material()
 
-    def expand(self, node, ply, budget):
-        if budget <= 1 or ply >= self.a.max_plies:
+    # pass 1
+    def explore(self):
+        root = Node(Position(), None, 0, True)
+        done = {}
+        heap = [(0.0, 0, 0, root, None)]
+        counter = 1
+        while heap:
+            negp, _, ply, node, parent = heapq.heappop(heap)
+            ident = node.pos.identity()
+            if ident in done:
+                self.transpositions += 1
+                continue
+            done[ident] = node
+            if parent is not None:
+                parent.children.append(node)
+            if ply >= self.a.max_plies:
+                continue
+            for m, w, share, cand in self.select(node.pos):
+                child_pos = node.pos.make(m)
+                if child_pos.identity() in done:
+                    self.transpositions += 1
+                    continue
+                if self.game_over(child_pos):
+                    self.skipped_game_end += 1
+                    continue
+                child = Node(child_pos, move_str(m), w, cand)
+                heapq.heappush(heap, (negp - math.log(share), counter, ply + 1, child, node))
+                counter += 1
+        for n in walk(root):
+            n.children.sort(key=lambda c: (-c.weight, c.move))
+        return root
+
+    def capacities(self, root):
+        cap = {}
+
+        def rec(n):
+            cap[id(n)] = 1 + sum(rec(c) for c in n.children)
+            return cap[id(n)]
+
+        rec(root)
+        return cap
+
+    # pass 2
+    def trim(self, node, budget, cap, lam=float("inf")):
+        """Keep at most `budget` positions of node's subtree."""
+        kids = node.children
+        if budget <= 1 or not kids:
+            node.children = []
+            node.size = 1
             return
-        sel = self.select(node.pos)
-        if not sel:
-            return
-        shares = allocate(budget - 1, [w for _, w, _ in sel])
-        for (m, w, cand), share in zip(sel, shares):
-            if share <= 0:
-                continue
-            child_pos = node.pos.make(m)
-            ident = child_pos.identity()
-            if ident in self.created:
-                self.skipped_transpositions += 1
-                continue
-            if self.game_over(child_pos):
-                self.skipped_game_end += 1
-                continue
-            child = Node(child_pos, move_str(m), w, cand)
-            self.created.add(ident)
-            node.children.append(child)
-            self.expand(child, ply + 1, share)
-            node.size += child.size
+        caps = [cap[id(c)] for c in kids]
+        # water-fill: the largest l <= lam with sum(min(l * w, cap)) <= budget - 1
+        lo, hi = 0.0, min(lam, (budget - 1.0) / min(c.weight for c in kids) + 1)
+        for _ in range(60):
+            mid = (lo + hi) / 2
+            if sum(min(mid * c.weight, k) for c, k in zip(kids, caps)) <= budget - 1:
+                lo = mid
+            else:
+                hi = mid
+        want = [min(lo * c.weight, k) for c, k in zip(kids, caps)]
+        shares = allocate(int(round(sum(want))), want)
+        node.children = []
+        node.size = 1
+        for c, share in zip(kids, shares):
+            if share > 0:
+                self.trim(c, share, cap)
+                node.children.append(c)
+                node.size += c.size
+            elif self.a.extras:
+                # the source's other moves here that the budget did not reach
+                # stay in the book as marked leaves: Kestrove recognises them
+                # but never plays them (and needs no verdict on them)
+                c.children = []
+                c.size = 1
+                c.candidate = False
+                c.marked = True
+                c.extra = True
+                self.extras += 1
+                node.children.append(c)
+                node.size += 1
 
     def build(self, budget):
-        root = Node(Position(), None, 0, True)
-        self.created.add(root.pos.identity())
-        self.expand(root, 0, budget)
+        root = self.explore()
+        cap = self.capacities(root)
+        self.full_capacity = cap[id(root)]
+        lam = float("inf")
+        for c in root.children:
+            if c.candidate:
+                lam = min(lam, (cap[id(c)] * (1 + self.a.tolerance) + self.a.slack) / c.weight)
+        self.root_limit = 1 + sum(min(lam * c.weight, cap[id(c)]) for c in root.children)
+        self.trim(root, budget, cap, lam)
         return root
 
 
@@ -164,14 +255,19 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--source", default=SOURCE, help="Polyglot book (default: %(default)s)")
     ap.add_argument("--out", default=os.path.join(REPO, "data", "kestrove_openings.txt"))
-    ap.add_argument("--positions", type=int, default=24000,
-                    help="position budget for the whole book (the result is somewhat smaller: "
-                         "the source runs out in places)")
-    ap.add_argument("--max-plies", type=int, default=28)
+    ap.add_argument("--positions", type=int, default=7000,
+                    help="position budget for the moves Kestrove may play and their replies; "
+                         "the marked leaves of --extras come on top")
+    ap.add_argument("--max-plies", type=int, default=24)
     ap.add_argument("--max-choices", type=int, default=5)
     ap.add_argument("--choice-share", type=float, default=0.05)
-    ap.add_argument("--side-share", type=float, default=0.01)
-    ap.add_argument("--max-moves", type=int, default=8)
+    ap.add_argument("--side-share", type=float, default=0.002)
+    ap.add_argument("--max-moves", type=int, default=20)
+    ap.add_argument("--tolerance", type=float, default=0.15,
+                    help="a first move may hold this much fewer positions than its share (relative) ...")
+    ap.add_argument("--slack", type=float, default=3, help="...plus this many")
+    ap.add_argument("--extras", type=int, default=1,
+                    help="1: keep the source's moves the budget did not reach as marked leaves")
     ap.add_argument("--depth", type=int, default=14, help="stockfish depth (at least 14)")
     ap.add_argument("--max-loss", type=int, default=50, help="centipawns")
     ap.add_argument("--jobs", type=int, default=2, help="stockfish processes")
@@ -189,14 +285,18 @@ def main(argv=None):
     maker = Maker(book, args)
     root = maker.build(args.positions)
     nodes = list(walk(root))
-    log("tree: %d positions (besides the initial one), %.0f s; left out: %d transpositions, %d game ends"
-        % (len(nodes) - 1, time.time() - t0, maker.skipped_transpositions, maker.skipped_game_end))
+    log("tree: %d positions (besides the initial one); the source offers %d, %d with the first "
+        "moves' odds kept; %.0f s; left out: %d transpositions, %d game ends"
+        % (len(nodes) - 1, maker.full_capacity - 1, maker.root_limit - 1, time.time() - t0,
+           maker.transpositions, maker.skipped_game_end))
 
     # soundness check of every move Kestrove could choose
     vetoed = []
     if not args.no_stockfish:
         tasks = []
-        for n in nodes:
+        # biggest subtrees first: a smaller book made later from the same
+        # cache finds its positions evaluated already
+        for n in sorted(nodes, key=lambda n: -n.size):
             cands = [c.move for c in n.children if c.candidate]
             if cands:
                 tasks.append((sfcheck.task_key(n.pos, args.depth), n.pos.fen(), cands))
@@ -251,9 +351,11 @@ def main(argv=None):
                  % (args.max_loss, len(vetoed)))
     h.append("Summary: %d positions, %d lines, longest line %d plies, %d moves marked \"-\""
              % (s["positions"], s["lines"], s["max_plies"], s["marked"]))
-    h.append("  (%d vetoed by stockfish, the rest sidelines below %.0f%% of the source's weight"
-             " or beyond the %d most played)"
-             % (len(vetoed), 100 * args.choice_share, args.max_choices))
+    extras = sum(1 for n in nodes if n.extra)
+    h.append("  (%d vetoed by stockfish; %d leaves for the source's rarer moves that the budget did not"
+             " reach; %d sidelines below %.0f%% of the source's weight or beyond its %d most played moves)"
+             % (len(vetoed), extras, s["marked"] - len(vetoed) - extras, 100 * args.choice_share,
+                args.max_choices))
     h.append("First move as Kestrove plays it: " +
              ", ".join("%s %.1f%%" % (m, 100 * p) for m, p in s["first_moves"]))
     counts = [len(r) for _, _, r in s["main_black"]]
