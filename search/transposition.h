@@ -50,6 +50,13 @@ public:
     int probe(std::uint64_t key, std::uint8_t requiredDepth, int alpha, int beta, int ply, Move& move) const;
     void store(std::uint64_t key, std::uint8_t remainingDepth, Bound bound, int score, const Move& move);
 
+    // Starts loading the slot of a key that will soon be probed: the search
+    // calls it right after making a move, so the memory access overlaps the
+    // child's draw and check tests.
+    void prefetch(std::uint64_t key) const {
+        if (entryCount_ != 0) __builtin_prefetch(&entries_[index(key)]);
+    }
+
     std::uint64_t entryCount() const { return entryCount_; }
     std::uint64_t usedEntries() const { return usedEntries_; }
     std::uint32_t sizeMB() const { return sizeMB_; }

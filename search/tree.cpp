@@ -34,6 +34,7 @@ bool Searcher::isTimeUp() {
 // One move of a node's loop: the child gets the window (-beta, -max(alpha, best)).
 int Searcher::searchMove(Move& m, int alpha, int beta, int best, int ply, int depth) {
     game_.makeMove(m);
+    table_->prefetch(game_.current().key);
     m.flags |= MOVE_DONE;
     const int s = -treeSearch(-beta, -std::max(alpha, best), ply + 1, depth);
     game_.takeBack();
