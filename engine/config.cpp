@@ -10,9 +10,9 @@ namespace {
 
 void applyHashSize(const char* value, Configuration& config) {
     const std::int64_t size = readNumber(value);
-    if (size < 1 || size > MAX_HASH_SIZE_MB) {
+    if (size < 0 || size > MAX_HASH_SIZE_MB) {
         const std::string message = std::string("config file \"") + CONFIG_FILE_NAME + "\": mainHashSizeMB=" +
-                                    value + " is not 1 to " + std::to_string(MAX_HASH_SIZE_MB) + ", kept " +
+                                    value + " is not 0 to " + std::to_string(MAX_HASH_SIZE_MB) + ", kept " +
                                     std::to_string(config.mainHashSizeMB);
         sendUserError(message.c_str());
         return;

@@ -1,7 +1,7 @@
 // The configuration file "kestrove.ini": key=value lines read once at
 // start-up. Keys are exact and case-sensitive; there is no comment syntax, so
 // a line without "=" or with an unknown key is ignored.
-//   mainHashSizeMB  transposition table size in megabytes, 1 to 2047 (64)
+//   mainHashSizeMB  transposition table size in megabytes, 0 to 65535 (64); 0 counts as 1
 //   resign          "on" or "yes" lets the engine resign; anything else not (on)
 #pragma once
 
@@ -12,9 +12,9 @@
 
 inline constexpr char CONFIG_FILE_NAME[] = "kestrove.ini";
 inline constexpr std::uint16_t DEFAULT_HASH_SIZE_MB = 64;
-// The table's byte count must stay below 2^31; larger sizes, and 0, give no
-// usable table and are refused with a message.
-inline constexpr std::int64_t MAX_HASH_SIZE_MB = 2047;
+// The size is kept in 16 bits; a value that does not fit is refused with a
+// message. Sizes the machine cannot allocate are halved by the table itself.
+inline constexpr std::int64_t MAX_HASH_SIZE_MB = 65535;
 
 struct Configuration {
     std::uint16_t mainHashSizeMB = DEFAULT_HASH_SIZE_MB;

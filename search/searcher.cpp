@@ -3,12 +3,14 @@
 // root.cpp and tree.cpp.
 #include "search/searcher.h"
 
+
 #include <cstdio>
 
 #include "board/attack.h"
 #include "board/draw.h"
 #include "board/keys.h"
 #include "board/notation.h"
+#include "search/perft.h"
 
 namespace {
 
@@ -176,37 +178,8 @@ void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowe
 // ---------------------------------------------------------------------------
 // Perft
 
-std::uint64_t Searcher::perft(std::uint16_t depth) { return perftNode(depth); }
+// The count shares the searcher's generator and the game's move lists, and
+// counts the last ply without making its moves.
+std::uint64_t Searcher::perft(std::uint16_t depth) { return ::perft(game_, generator_, depth); }
 
-std::uint64_t Searcher::perftNode(int depth) {
-    PlyRecord& n = game_.current();
-    if (leftKingInCheck(n)) return 0;
-    if (depth == 0) return 1;
-    if (isInsufficientMaterial(n)) return 0;
-    if (!game_.hasRoomForPly()) return 0;
-    Square checker = 0;
-    setCheckFlags(n, checker);
-    bool hasMoves = false;
-    generator_.generateMoves(n, true, checker, hasMoves);
-    if (!hasMoves) return 0;
-    std::uint64_t sum = 0;
-    int children = 0;
-    // The count does not depend on the order, so the list is walked as it lies.
-    for (Move* m = n.listStart; m != n.listEnd; ++m) {
-        game_.makeMove(*m);
-        m->flags |= MOVE_DONE;
-        const std::uint64_t r = perftNode(depth - 1);
-        if (r > 0) {
-            ++children;
-            sum += r;
-        }
-        game_.takeBack();
-    }
-    return children == 0 ? 0 : sum;
-}
-
-int Searcher::maxPerftDepth() const {
-    int depth = 0;
-    while (game_.hasRoomForPlies(depth + 1)) ++depth;
-    return depth;
-}
+int Searcher::maxPerftDepth() const { return ::maxPerftDepth(game_); }

@@ -116,7 +116,6 @@ private:
     int evaluate(PlyRecord& n, int alpha, int beta);
     std::uint32_t elapsed() const { return clock_.read() - startTime_; }
 
-    std::uint64_t perftNode(int depth);
 
     Game& game_;
     Board& board_;

@@ -49,12 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"NoCommentSyntax", "#resign=off\nresign off\n", 64, true, ""},
         ConfigCase{"WindowsLineEnds", "mainHashSizeMB=8\r\nresign=no\r\n", 8, false, ""},
         ConfigCase{"LastValueCounts", "mainHashSizeMB=8\nmainHashSizeMB=32\n", 32, true, ""},
-        ConfigCase{"ZeroIsRefused", "mainHashSizeMB=0\n", 64, true,
-                   "tellusererror config file \"kestrove.ini\": mainHashSizeMB=0 is not 1 to 2047, kept 64\n"},
+        // 0 is passed on: the table counts it as 1 MB.
+        ConfigCase{"ZeroIsPassedOn", "mainHashSizeMB=0\n", 0, true, ""},
+        ConfigCase{"LargeSizesArePassedOn", "mainHashSizeMB=4096\n", 4096, true, ""},
+        ConfigCase{"LargestSize", "mainHashSizeMB=65535\n", 65535, true, ""},
         ConfigCase{"TooLargeIsRefused", "mainHashSizeMB=16\nmainHashSizeMB=70000\n", 16, true,
-                   "tellusererror config file \"kestrove.ini\": mainHashSizeMB=70000 is not 1 to 2047, kept 16\n"},
+                   "tellusererror config file \"kestrove.ini\": mainHashSizeMB=70000 is not 0 to 65535, kept 16\n"},
         ConfigCase{"NegativeIsRefused", "mainHashSizeMB=-1\n", 64, true,
-                   "tellusererror config file \"kestrove.ini\": mainHashSizeMB=-1 is not 1 to 2047, kept 64\n"}),
+                   "tellusererror config file \"kestrove.ini\": mainHashSizeMB=-1 is not 0 to 65535, kept 64\n"}),
     [](const testing::TestParamInfo<ConfigCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
