@@ -9,8 +9,7 @@ void MoveGenerator::generateMoves(PlyRecord& ply, bool fullSearch, Square checke
     side_ = ply.sideToMove;
     opponent_ = ply.opponent;
     fullSearch_ = fullSearch;
-    ply.listEnd = ply.listStart;
-    ply.moveCount = 0;
+    end_ = ply.listStart;
 
     if (checker != 0) {
         generateEvasions(checker);
@@ -33,21 +32,24 @@ void MoveGenerator::generateMoves(PlyRecord& ply, bool fullSearch, Square checke
             }
         }
     }
+    // The list's end is kept in the generator while it fills the slots and
+    // written back once.
+    ply.listEnd = end_;
+    ply.moveCount = static_cast<std::uint16_t>(end_ - ply.listStart);
     hasMoves = ply.moveCount > 0;
 }
 
 void MoveGenerator::addMove(int from, int to, int epPawnSquare, PieceType promotion) {
-    Move* slot = ply_->listEnd;
-    // The stack's last slots are never written: callers check for room first,
-    // and this keeps even a careless caller inside the array.
+    Move* slot = end_;
+    // Callers check for room first; this keeps even a careless caller inside
+    // the move stack.
     if (slot >= stackEnd_) return;
     slot->from = static_cast<Square>(from);
     slot->to = static_cast<Square>(to);
     slot->epPawnSquare = static_cast<Square>(epPawnSquare);
     slot->promotion = promotion;
     slot->flags = 0;
-    ply_->listEnd = slot + 1;
-    ++ply_->moveCount;
+    end_ = slot + 1;
 }
 
 void MoveGenerator::addPromotions(int from, int to) {

@@ -22,26 +22,46 @@ bool prepareNode(Game& game, MoveGenerator& generator, PlyRecord& n, Square& che
     return hasMoves;
 }
 
-// pinDirection[s] is the step from the king through the pinned piece on s
-// towards its pinner, 0 for a piece that is free to leave its line.
-using PinTable = std::array<std::int8_t, BOARD_SIZE>;
+// The own pieces that stand alone between the king and an enemy slider on
+// its line, with the step from the king towards that slider.
+struct Pins {
+    int count = 0;
+    std::array<Square, 8> squares{};
+    std::array<std::int8_t, 8> directions{};
 
-void findPins(const Board& board, Colour side, Square king, PinTable& pins) {
+    int directionOf(Square s) const {
+        for (int i = 0; i < count; ++i) {
+            if (squares[i] == s) return directions[i];
+        }
+        return 0;
+    }
+};
+
+// Walks from the enemy sliders rather than from the king: most of them share
+// no line with the king, and the relation table tells that at once.
+Pins findPins(const Board& board, Colour side, Square king) {
+    Pins pins;
     const Colour enemy = side ^ 1;
-    for (const int d : kingDirections) {
+    for (const Square s : board.pieceLists[enemy].slots) {
+        if (s == 0) continue;
+        const PieceType type = board.squares[s].pieceType;
+        const int d = relation(king, s);
         const int ad = d < 0 ? -d : d;
-        const bool orthogonal = isOrthogonalOffset[ad];
-        if (orthogonal ? !board.hasOrthogonalSliders(enemy) : !board.hasDiagonalSliders(enemy)) continue;
+        if (!(isOrthogonalOffset[ad] ? slidesOrthogonally[type] : isDiagonalOffset[ad] && slidesDiagonally[type])) {
+            continue;
+        }
         int t = king + d;
         while (board.isEmpty(t)) t += d;
-        if (board.squares[t].colour != side) continue;
+        if (t == s || board.squares[t].colour != side) continue;
         int u = t + d;
         while (board.isEmpty(u)) u += d;
-        const SquareRecord& pinner = board.squares[u];
-        if (pinner.colour == enemy && (orthogonal ? slidesOrthogonally : slidesDiagonally)[pinner.pieceType]) {
-            pins[t] = static_cast<std::int8_t>(d);
+        if (u == s) {
+            pins.squares[pins.count] = static_cast<Square>(t);
+            pins.directions[pins.count] = static_cast<std::int8_t>(d);
+            ++pins.count;
         }
     }
+    return pins;
 }
 
 // Is the king's step to `to` safe once the king has left its square? Only
@@ -61,8 +81,7 @@ std::uint64_t countLegalMoves(Game& game, PlyRecord& n) {
     const Square king = board.kingSquare(side);
     const int total = n.moveCount;
     if (king == 0) return static_cast<std::uint64_t>(total);  // nothing to leave in check
-    PinTable pins{};
-    findPins(board, side, king, pins);
+    const Pins pins = findPins(board, side, king);
     const bool inCheck = n.inCheck();
     std::uint64_t legal = 0;
     for (const Move* m = n.listStart; m != n.listEnd; ++m) {
@@ -73,8 +92,8 @@ std::uint64_t countLegalMoves(Game& game, PlyRecord& n) {
             game.makeMove(*m);
             legal += !leftKingInCheck(game.current());
             game.takeBack();
-        } else if (pins[m->from] != 0) {
-            legal += relation(king, m->to) == pins[m->from];
+        } else if (const int pin = pins.count != 0 ? pins.directionOf(m->from) : 0; pin != 0) {
+            legal += relation(king, m->to) == pin;
         } else {
             ++legal;  // evasions already answer the check; free pieces expose nothing
         }
@@ -84,21 +103,41 @@ std::uint64_t countLegalMoves(Game& game, PlyRecord& n) {
 
 }  // namespace
 
-std::uint64_t perft(Game& game, MoveGenerator& generator, int depth) {
+void PerftCache::clear() {
+    for (std::size_t i = 0; i < ENTRIES; ++i) entries_[i] = Entry{};
+}
+
+bool PerftCache::probe(std::uint64_t key, int depth, std::uint64_t& count) const {
+    const Entry& e = slot(key);
+    if (e.key != key || e.depth != depth) return false;
+    count = e.count;
+    return true;
+}
+
+void PerftCache::store(std::uint64_t key, int depth, std::uint64_t count) {
+    Entry& e = slot(key);
+    e.key = key;
+    e.depth = depth;
+    e.count = count;
+}
+
+std::uint64_t perft(Game& game, MoveGenerator& generator, int depth, PerftCache* cache) {
     PlyRecord& n = game.current();
     if (leftKingInCheck(n)) return 0;
     if (depth == 0) return 1;
     if (isInsufficientMaterial(n)) return 0;
+    std::uint64_t sum = 0;
+    if (depth >= 2 && cache != nullptr && cache->probe(n.key, depth, sum)) return sum;
     Square checker = 0;
     if (!prepareNode(game, generator, n, checker)) return 0;
     if (depth == 1) return countLegalMoves(game, n);
-    std::uint64_t sum = 0;
     for (Move* m = n.listStart; m != n.listEnd; ++m) {
         game.makeMove(*m);
         m->flags |= MOVE_DONE;
-        sum += perft(game, generator, depth - 1);
+        sum += perft(game, generator, depth - 1, cache);
         game.takeBack();
     }
+    if (cache != nullptr) cache->store(n.key, depth, sum);
     return sum;
 }
 

@@ -179,7 +179,10 @@ void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowe
 // Perft
 
 // The count shares the searcher's generator and the game's move lists, and
-// counts the last ply without making its moves.
-std::uint64_t Searcher::perft(std::uint16_t depth) { return ::perft(game_, generator_, depth); }
+// counts the last ply without making its moves and each transposition once.
+std::uint64_t Searcher::perft(std::uint16_t depth) {
+    perftCache_.clear();
+    return ::perft(game_, generator_, depth, &perftCache_);
+}
 
 int Searcher::maxPerftDepth() const { return ::maxPerftDepth(game_); }

@@ -15,6 +15,7 @@
 #include "movegen/move.h"
 #include "movegen/scorer.h"
 #include "search/clock.h"
+#include "search/perft.h"
 #include "search/statistics.h"
 #include "search/transposition.h"
 
@@ -121,6 +122,7 @@ private:
     Board& board_;
     PvTable pvTable_{};
     MoveGenerator generator_;
+    PerftCache perftCache_;  // perft's transposition counts, allocated with the searcher
     MoveScorer scorer_;
     Evaluator evaluator_;
     std::unique_ptr<TranspositionTable> table_;

@@ -51,10 +51,13 @@ TEST(Perft, MatchesPublishedCounts) {
     ASSERT_GE(cases.size(), 20u);
     auto game = std::make_unique<Game>();
     MoveGenerator generator;
+    PerftCache cache;
     for (const PerftCase& c : cases) {
         ASSERT_TRUE(setUpPosition(*game, c.fen)) << c.fen;
         const std::uint64_t before = game->current().key;
         EXPECT_EQ(perft(*game, generator, c.depth), c.nodes) << c.fen << " depth " << c.depth;
+        cache.clear();
+        EXPECT_EQ(perft(*game, generator, c.depth, &cache), c.nodes) << c.fen << " depth " << c.depth << " cached";
         EXPECT_EQ(game->currentPly, 0);
         EXPECT_EQ(game->current().key, before);
         EXPECT_TRUE(game->isOk());
