@@ -24,6 +24,7 @@ Which moves Kestrove may choose
   --depth finds it more than --max-loss centipawns worse than the best move.
 """
 import argparse
+import gzip
 import heapq
 import math
 import os
@@ -301,6 +302,13 @@ def main(argv=None):
             if cands:
                 tasks.append((sfcheck.task_key(n.pos, args.depth), n.pos.fen(), cands))
         log("positions with choosable moves to check: %d" % len(tasks))
+        seed = os.path.join(HERE, "stockfish-cache.jsonl.gz")
+        if not os.path.exists(args.cache) and os.path.exists(seed):
+            # start from the verdicts the committed book was made with
+            os.makedirs(os.path.dirname(os.path.abspath(args.cache)), exist_ok=True)
+            with gzip.open(seed, "rt") as src, open(args.cache, "w") as dst:
+                dst.write(src.read())
+            log("verdict cache seeded from %s" % os.path.relpath(seed, REPO))
         cache = sfcheck.run_checks(tasks, args.depth, args.cache, args.jobs, log)
         for n in nodes:
             rec = None
@@ -358,6 +366,9 @@ def main(argv=None):
                 args.max_choices))
     h.append("First move as Kestrove plays it: " +
              ", ".join("%s %.1f%%" % (m, 100 * p) for m, p in s["first_moves"]))
+    for m, replies in s["after_first"]:
+        h.append("  Black's choosable replies after %s: %s" % (
+            m, ", ".join("%s %.0f%%" % (x, 100 * q) for x, q in replies)))
     counts = [len(r) for _, _, r in s["main_black"]]
     if counts:
         h.append("Black's choosable replies in the %d main black positions (>=1%% of the book): %d to %d"

@@ -177,7 +177,11 @@ def summary(book, main_threshold=0.01):
             d += 1
             x = x.parent
         depth = max(depth, d)
+    after_first = []
+    for c, p in choice(root):
+        after_first.append((c.move, [(x.move, q) for x, q in choice(c)]))
     return {
+        "after_first": after_first,
         "positions": len(entries) - 1,   # the initial position is not counted
         "lines": book.lines,
         "marked": marked,
@@ -222,6 +226,9 @@ def format_summary(s):
     out.append("moves marked '-' (never chosen): %d" % s["marked"])
     out.append("first move as Kestrove plays it: " +
                ", ".join("%s %.1f%%" % (m, 100 * p) for m, p in s["first_moves"]))
+    for m, replies in s["after_first"]:
+        out.append("  black's choosable replies after %s: %d (%s)" % (
+            m, len(replies), ", ".join("%s %.0f%%" % (x, 100 * q) for x, q in replies)))
     counts = [len(r) for _, _, r in s["main_black"]]
     if counts:
         out.append("main black positions (>=1%% of the book, reached by choosable moves): %d; "
