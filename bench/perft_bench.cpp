@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "board/keys.h"
@@ -46,10 +48,50 @@ bool setUp(Game& game, const char* fen) {
     return true;
 }
 
+// Times one count; false when it differs from the expected one.
+bool timeCount(Game& game, MoveGenerator& generator, PerftCache& cache, const char* name, int depth,
+               std::uint64_t expected) {
+    const auto start = std::chrono::steady_clock::now();
+    cache.clear();
+    const std::uint64_t nodes = perft(game, generator, depth, &cache);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("perft %-9s depth %d: %llu nodes, %.3f s, %.1f Mnodes/s%s\n", name, depth,
+                static_cast<unsigned long long>(nodes), seconds, nodes / seconds / 1e6,
+                nodes == expected ? "" : "  WRONG COUNT");
+    return nodes == expected;
+}
+
+// The deeper counts of the published suite that the tests leave out.
+int runSuite(Game& game, MoveGenerator& generator, PerftCache& cache) {
+    constexpr std::uint64_t TESTED_NODES = 5'000'000;
+    std::ifstream in(KESTROVE_TEST_DATA_DIR "/perft.epd");
+    std::string line;
+    int failures = 0, index = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        ++index;
+        std::istringstream fields(line);
+        std::string fen, field;
+        std::getline(fields, fen, ';');
+        while (std::getline(fields, field, ';')) {
+            std::istringstream f(field);
+            std::string d;
+            std::uint64_t nodes = 0;
+            f >> d >> nodes;
+            if (nodes <= TESTED_NODES) continue;
+            setUp(game, fen.c_str());
+            const std::string name = "suite#" + std::to_string(index);
+            if (!timeCount(game, generator, cache, name.c_str(), std::stoi(d.substr(1)), nodes)) ++failures;
+        }
+    }
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    const bool suite = argc > 1 && std::strcmp(argv[1], "--suite") == 0;
     initKeys();
     auto game = std::make_unique<Game>();
     MoveGenerator generator;
@@ -59,17 +101,11 @@ int main(int argc, char** argv) {
         {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w", quick ? 4 : 5,
          quick ? 4085603ull : 193690690ull},
     };
+    if (suite) return runSuite(*game, generator, cache) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     int failures = 0;
     for (const PerftRun& run : runs) {
         setUp(*game, run.placement);
-        const auto start = std::chrono::steady_clock::now();
-        cache.clear();
-        const std::uint64_t nodes = perft(*game, generator, run.depth, &cache);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("perft %-9s depth %d: %llu nodes, %.3f s, %.1f Mnodes/s%s\n", run.name, run.depth,
-                    static_cast<unsigned long long>(nodes), seconds, nodes / seconds / 1e6,
-                    nodes == run.expected ? "" : "  WRONG COUNT");
-        if (nodes != run.expected) ++failures;
+        if (!timeCount(*game, generator, cache, run.name, run.depth, run.expected)) ++failures;
     }
     return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }
