@@ -4,7 +4,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR    := data
 CMAKE_GEN  := cmake -S . -DCMAKE_BUILD_TYPE
 
-.PHONY: help run build test bench debug sanitize tidy format clean
+.PHONY: help run build test bench debug sanitize fuzz tidy format clean
 
 help: ## List the targets
 	@grep -E '^[a-z]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
@@ -32,6 +32,10 @@ sanitize: ## AddressSanitizer + UndefinedBehaviorSanitizer build and test run
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+fuzz: ## Build the command-dispatcher fuzz target with clang and libFuzzer (tools/fuzz.sh runs it)
+	@cmake -S . -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -B build-fuzz >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_dispatcher
+
 tidy: build ## clang-tidy over the sources
 	clang-tidy -p $(BUILD) --quiet $(shell ls board/*.cpp movegen/*.cpp search/*.cpp eval/*.cpp book/*.cpp engine/*.cpp main.cpp 2>/dev/null)
 
@@ -39,4 +43,4 @@ format: ## clang-format the sources in place
 	clang-format -i $(shell ls */*.cpp */*.h main.cpp 2>/dev/null)
 
 clean: ## Remove the build folders
-	rm -rf $(BUILD) build-debug build-sanitize
+	rm -rf $(BUILD) build-debug build-sanitize build-fuzz

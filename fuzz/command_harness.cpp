@@ -1,0 +1,149 @@
+#include "fuzz/command_harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/engine.h"
+#include "engine/lineio.h"
+#include "engine/numbers.h"
+#include "engine/tokenizer.h"
+
+namespace {
+
+constexpr const char* SCRIPT_FILE_NAME = "script.txt";
+
+// The files of the harness folder. The batch files cover nesting: one runs
+// itself twice per pass (a naive nesting limit alone lets that grow as 2^n),
+// two run each other, and one is not text at all.
+struct HarnessFile {
+    const char* name;
+    const char* text;
+    std::size_t size;  // 0: up to the NUL
+};
+constexpr char JUNK[] = "\x00\xff\xfe{}\x01\r\r\n\x7f perft\x00 9\n\x80\x81";
+constexpr HarnessFile HARNESS_FILES[] = {
+    {"kestrove.ini", "mainHashSizeMB=1\nresign=on\n", 0},
+    {"kestrove_openings.txt",
+     "# a small book: marked moves, a transposition and a promotion-free line\n"
+     "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6\n"
+     "e2e4 c7c5-g1f3 d7d6 d2d4\n"
+     "d2d4 d7d5 c2c4 e7e6 b1c3\n"
+     "c2c4 e7e5 b1c3 g8f6 g1f3\n"
+     "\n"
+     "g1f3 d7d5 d2d4 zz9z\n",
+     0},
+    {"force_moves", "force\ne2e4\ne7e5\nundo\nremove\n", 0},
+    {"self", "ping 1\nbatch self\nbatch self\n", 0},
+    {"ping_a", "batch pong_b\nping 2\n", 0},
+    {"pong_b", "batch ping_a\n", 0},
+    {"junk", JUNK, sizeof JUNK - 1},
+};
+
+std::string& harnessFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void removeHarnessFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(harnessFolder(), ignored);
+}
+
+void writeHarnessFiles() {
+    for (const HarnessFile& file : HARNESS_FILES) {
+        std::ofstream out(file.name, std::ios::binary);
+        out.write(file.text, static_cast<std::streamsize>(file.size != 0 ? file.size : std::strlen(file.text)));
+    }
+}
+
+// What one input line becomes: itself, a capped version, or nothing.
+struct ScriptLine {
+    enum class Kind { keep, drop, capDepth, capPerft } kind = Kind::keep;
+    bool isNew = false;
+};
+
+ScriptLine classify(const char* line) {
+    ScriptLine result;
+    if (std::strchr(line, '/') != nullptr) {
+        result.kind = ScriptLine::Kind::drop;
+        return result;
+    }
+    TextLine copy{};
+    std::strncpy(copy.data(), line, copy.size() - 1);
+    const TokenList tokens = tokenize(copy.data());
+    if (tokens.count == 0) return result;
+    const char* command = tokens.command();
+    result.isNew = std::strcmp(command, "new") == 0;
+    if (tokens.count < 2) return result;
+    const std::int64_t value = readNumber(tokens.tokens[1]);
+    if (std::strcmp(command, "sd") == 0 && cutTo16Bits(value) > HARNESS_MAX_DEPTH) {
+        result.kind = ScriptLine::Kind::capDepth;
+    } else if (std::strcmp(command, "perft") == 0 && value > HARNESS_MAX_PERFT) {
+        result.kind = ScriptLine::Kind::capPerft;
+    }
+    return result;
+}
+
+void appendLine(std::string& script, const std::string& line) {
+    script += line;
+    script += '\n';
+}
+
+}  // namespace
+
+void prepareHarnessFolder() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    harnessFolder() = (std::filesystem::temp_directory_path() / "kestrove-fuzz-XXXXXX").string();
+    if (mkdtemp(harnessFolder().data()) == nullptr || chdir(harnessFolder().c_str()) != 0) {
+        std::perror("kestrove harness: temporary folder");
+        std::abort();
+    }
+    std::atexit(removeHarnessFolder);
+    writeHarnessFiles();
+    // The engine talks a lot; only crashes and the fuzzer's report matter.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+}
+
+std::string harnessScript(const std::uint8_t* data, std::size_t size) {
+    const std::string maxDepth = "sd " + std::to_string(HARNESS_MAX_DEPTH);
+    std::string script = maxDepth + "\n";
+    if (size == 0) return script;
+    // The engine's own reader splits the bytes, so the harness sees exactly
+    // the lines the engine will (pieces of long lines, CR LF, NULs).
+    std::FILE* in = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+    if (in == nullptr) return script;
+    TextLine buffer{};
+    int lines = 0;
+    while (char* line = readConsoleLine(buffer, in)) {
+        if (++lines > HARNESS_MAX_LINES) break;
+        const ScriptLine kind = classify(line);
+        switch (kind.kind) {
+        case ScriptLine::Kind::keep: appendLine(script, line); break;
+        case ScriptLine::Kind::drop: break;
+        case ScriptLine::Kind::capDepth: appendLine(script, maxDepth); break;
+        case ScriptLine::Kind::capPerft: appendLine(script, "perft " + std::to_string(HARNESS_MAX_PERFT)); break;
+        }
+        if (kind.isNew) appendLine(script, maxDepth);
+    }
+    std::fclose(in);
+    return script;
+}
+
+void runHarnessInput(const std::uint8_t* data, std::size_t size) {
+    prepareHarnessFolder();
+    const std::string script = harnessScript(data, size);
+    {
+        std::ofstream out(SCRIPT_FILE_NAME, std::ios::binary | std::ios::trunc);
+        out << script;
+    }
+    if (std::freopen(SCRIPT_FILE_NAME, "r", stdin) == nullptr) std::abort();
+    WinBoardEngine engine;
+    engine.run();
+}
