@@ -33,7 +33,7 @@ sanitize: ## AddressSanitizer + UndefinedBehaviorSanitizer build and test run
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
 fuzz: ## Build the command-dispatcher fuzz target with clang and libFuzzer (tools/fuzz.sh runs it)
-	@cmake -S . -DCMAKE_BUILD_TYPE=Debug -DKESTROVE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -B build-fuzz >/dev/null
+	@cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -B build-fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_dispatcher
 
 tidy: build ## clang-tidy over the sources

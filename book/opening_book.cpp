@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
+#include <new>
 
 #include "board/keys.h"
 
@@ -41,20 +42,30 @@ bool samePosition(const BookEntry& e, const PlyRecord& ply, std::uint16_t state)
     return e.positionState == state && e.rankCodes == ply.rankCodes;
 }
 
+// Zeroed memory for `count` objects, as value-initialisation would give it.
+template <typename T>
+T* allocateZeroed(std::size_t count) {
+    auto* memory = static_cast<T*>(std::calloc(count, sizeof(T)));
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+}
+
 }  // namespace
 
 OpeningBook::OpeningBook(Game& game, Searcher& search, std::uint32_t capacity)
     : game_(game),
       search_(search),
       capacity_(std::min(capacity, BOOK_CAPACITY)),
-      entries_(new BookEntry[BOOK_CAPACITY]()),
-      index_(new std::uint32_t[INDEX_SIZE]()),
+      entries_(allocateZeroed<BookEntry>(BOOK_CAPACITY)),
+      index_(allocateZeroed<std::uint32_t>(INDEX_SIZE)),
       draw_(drawRandom15) {}
 
 void OpeningBook::clear() {
     root_ = nullptr;
+    // Without entries the index is still all free slots: no need to write
+    // (and, the first time, to fault in) its megabyte again.
+    if (entryCount_ > 0) std::fill(index_.get(), index_.get() + INDEX_SIZE, FREE_SLOT);
     entryCount_ = 0;
-    std::fill(index_.get(), index_.get() + INDEX_SIZE, FREE_SLOT);
 }
 
 std::uint32_t OpeningBook::findSlot(const PlyRecord& ply, std::uint16_t state) const {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "board/game.h"
@@ -87,10 +88,17 @@ private:
     BookEntry* root_ = nullptr;
     std::uint32_t entryCount_ = 0;
     std::uint32_t capacity_;
-    std::unique_ptr<BookEntry[]> entries_;
+    // Table and index come from calloc: their pages stay untouched (and cost
+    // nothing) until a book line reaches them, where new[]() would write all
+    // 8 MB at every start-up.
+    struct FreeDeleter {
+        void operator()(void* memory) const { std::free(memory); }
+    };
+    std::unique_ptr<BookEntry[], FreeDeleter> entries_;
     // Open-addressing hash index over the table: slot -> entry index + 1, 0
-    // when free. Allocated with the table and cleared at every load.
-    std::unique_ptr<std::uint32_t[]> index_;
+    // when free. Allocated with the table and cleared at every load that
+    // follows one that added entries.
+    std::unique_ptr<std::uint32_t[], FreeDeleter> index_;
     int (*draw_)();
     LineBuffer lineBuffer_{};
     std::array<char, 8> moveText_{};

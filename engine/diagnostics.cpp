@@ -1,5 +1,7 @@
 // Console diagnostics: `batch` runs the lines of a file as if typed, `perft`
 // counts the move paths of the current position to a depth.
+#include <sys/stat.h>
+
 #include <array>
 #include <cinttypes>
 #include <cstdio>
@@ -36,12 +38,34 @@ void WinBoardEngine::cmdBatch(const TokenList& tokens) {
         sendUserError(message.data());
         return;
     }
+    // A file that runs itself can only nest until the limit, but one that
+    // does so twice or more per pass would run 2^16 times or more: hours.
+    // Whatever name it is given, it is refused while it runs.
+    struct stat status {};
+    FileIdentity identity;
+    if (fstat(fileno(file), &status) == 0) {
+        identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    }
+    if (isBatchRunning(identity)) {
+        std::fclose(file);
+        std::snprintf(message.data(), message.size(), "batch file \"%s\" not run: it is running already", fileName);
+        sendUserError(message.data());
+        return;
+    }
     // The file name lives in the line buffer that the file's lines now
     // overwrite: it is not used again.
-    ++batchDepth;
+    batchFiles[static_cast<std::size_t>(batchDepth++)] = identity;
     while (char* line = readFileLine(fileLine, file)) handleCommand(line);
     --batchDepth;
     std::fclose(file);
+}
+
+bool WinBoardEngine::isBatchRunning(const FileIdentity& identity) const {
+    for (int i = 0; i < batchDepth; ++i) {
+        const FileIdentity& running = batchFiles[static_cast<std::size_t>(i)];
+        if (running.device == identity.device && running.inode == identity.inode) return true;
+    }
+    return false;
 }
 
 void WinBoardEngine::cmdPerft(const TokenList& tokens) {

@@ -13,6 +13,7 @@
 // (edit mode, undo, remove), diagnostics.cpp (batch, perft).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -50,6 +51,12 @@ public:
     void handleCommand(char* line);
 
 private:
+    // A file as the system knows it, whatever name it was opened by.
+    struct FileIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+    };
+
     // A command handler gets the line's tokens; the dispatcher has checked
     // their count.
     using Handler = void (WinBoardEngine::*)(const TokenList&);
@@ -114,6 +121,7 @@ private:
 
     // diagnostics.cpp
     void cmdBatch(const TokenList& tokens);
+    bool isBatchRunning(const FileIdentity& identity) const;
     void cmdPerft(const TokenList& tokens);
 
     bool quit = false;
@@ -136,6 +144,9 @@ private:
     std::unique_ptr<Game> game;
     std::unique_ptr<OpeningBook> book;
 
+    // The batch files being run, outermost first: a file found among them
+    // would run itself without end.
+    std::array<FileIdentity, MAX_BATCH_NESTING> batchFiles{};
     int batchDepth = 0;
     TextLine consoleLine{};
     TextLine fileLine{};  // configuration and batch files

@@ -19,9 +19,11 @@ KEEP=${2:-}
 FUZZER=build-fuzz/fuzz/fuzz_dispatcher
 [ -x "$FUZZER" ] || make fuzz || exit 2
 
-WORK=build-fuzz/corpus
-FINDINGS=build-fuzz/findings
-LOG=build-fuzz/last-run.log
+# Absolute paths: the harness works in a temporary folder of its own.
+ROOT=$PWD
+WORK=$ROOT/build-fuzz/corpus
+FINDINGS=$ROOT/build-fuzz/findings
+LOG=$ROOT/build-fuzz/last-run.log
 mkdir -p "$WORK" "$FINDINGS"
 findings_before=$(find "$FINDINGS" -type f | wc -l)
 
@@ -29,8 +31,8 @@ findings_before=$(find "$FINDINGS" -type f | wc -l)
 # -timeout: a script of a few hundred capped lines runs in well under a
 # second, so 30 s means a hang. -max_len: room for a few hundred lines.
 nice -n 10 "$FUZZER" -max_total_time="$SECONDS_TO_RUN" -timeout=30 -max_len=4096 \
-  -dict=fuzz/commands.dict -artifact_prefix="$FINDINGS/" -print_final_stats=1 \
-  "$WORK" fuzz/corpus >"$LOG" 2>&1
+  -dict="$ROOT/fuzz/commands.dict" -artifact_prefix="$FINDINGS/" -print_final_stats=1 \
+  "$WORK" "$ROOT/fuzz/corpus" >"$LOG" 2>&1
 status=$?
 
 executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$LOG" | tail -1)
@@ -48,7 +50,7 @@ if [ "$new_findings" -gt 0 ] || [ "$status" -ne 0 ]; then
   exit 1
 fi
 if [ "$KEEP" = --keep ]; then
-  "$FUZZER" -merge=1 -max_len=4096 fuzz/corpus "$WORK" >>"$LOG" 2>&1
+  "$FUZZER" -merge=1 -max_len=4096 "$ROOT/fuzz/corpus" "$WORK" >>"$LOG" 2>&1
   echo "fuzz.sh: fuzz/corpus now holds $(ls fuzz/corpus | wc -l) inputs"
 fi
 exit 0

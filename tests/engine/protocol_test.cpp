@@ -203,14 +203,50 @@ INSTANTIATE_TEST_SUITE_P(
                       {"inner.txt", "ping 2\n"}}}),
     caseName);
 
-// A file that runs itself: sixteen levels run, the seventeenth is refused
-// with one line, and the program carries on.
+// A chain of files, each running the next: sixteen levels run, the
+// seventeenth is refused with one line, and the program carries on.
 TEST(Batch, NestingIsLimited) {
-    const FileSet files = {{"kestrove.ini", "mainHashSizeMB=1\n"}, {"self.txt", "batch self.txt\n"}};
-    Lines expected(17, "info called cmdBatch(self.txt)");
-    expected.push_back("tellusererror batch file \"self.txt\" not run: batch files nest at most 16 deep");
+    constexpr int chainLength = 17;
+    FileSet files = {{"kestrove.ini", "mainHashSizeMB=1\n"}};
+    Lines expected;
+    for (int i = 1; i <= chainLength; ++i) {
+        files["b" + std::to_string(i)] = "batch b" + std::to_string(i + 1) + "\n";
+        expected.push_back("info called cmdBatch(b" + std::to_string(i) + ")");
+    }
+    expected.push_back("tellusererror batch file \"b17\" not run: batch files nest at most 16 deep");
     expected.push_back("pong 1");
+    EXPECT_EQ(runXboardScript({"batch b1", "ping 1"}, files), expected);
+}
+
+// A file that runs itself, here twice per pass, would run 2^16 times under
+// the nesting limit alone; it is refused while it runs, whatever its name.
+TEST(Batch, FileRunningItselfIsRefused) {
+    const FileSet files = {{"kestrove.ini", "mainHashSizeMB=1\n"},
+                           {"self.txt", "batch self.txt\nbatch ./self.txt\nping 2\n"}};
+    const Lines expected = {"info called cmdBatch(self.txt)",
+                            "info called cmdBatch(self.txt)",
+                            "tellusererror batch file \"self.txt\" not run: it is running already",
+                            "info called cmdBatch(./self.txt)",
+                            "tellusererror batch file \"./self.txt\" not run: it is running already",
+                            "pong 2",
+                            "pong 1"};
     EXPECT_EQ(runXboardScript({"batch self.txt", "ping 1"}, files), expected);
+}
+
+// Two files running each other: the first is refused when the second calls
+// it back.
+TEST(Batch, FilesRunningEachOtherAreRefused) {
+    const FileSet files = {{"kestrove.ini", "mainHashSizeMB=1\n"}, {"a.txt", "batch b.txt\nping 2\n"},
+                           {"b.txt", "batch a.txt\nbatch a.txt\n"}};
+    const Lines expected = {"info called cmdBatch(a.txt)",
+                            "info called cmdBatch(b.txt)",
+                            "info called cmdBatch(a.txt)",
+                            "tellusererror batch file \"a.txt\" not run: it is running already",
+                            "info called cmdBatch(a.txt)",
+                            "tellusererror batch file \"a.txt\" not run: it is running already",
+                            "pong 2",
+                            "pong 1"};
+    EXPECT_EQ(runXboardScript({"batch a.txt", "ping 1"}, files), expected);
 }
 
 // The count and the line around it; the time varies.
