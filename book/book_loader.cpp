@@ -44,10 +44,16 @@ bool OpeningBook::load(const char* fileName) {
     LoadCounts counts;
     int lineNumber = 0;
     LineEnd end = LineEnd::Read;
+    bool tooLong = false;
     while (end == LineEnd::Read) {
-        const char* line = readBookLine(file, lineBuffer_);
+        const char* line = readBookLine(file, lineBuffer_, tooLong);
         if (line == nullptr) break;
         ++lineNumber;  // skipped lines count too, so messages point into the file
+        if (tooLong) {
+            std::printf("info: *** found overlong line no. %d in opening book (more than %d characters), ignored\n",
+                        lineNumber, LINE_BUFFER_SIZE - 1);
+            continue;
+        }
         if (isSkipped(line)) continue;
         end = loadLine(line, lineNumber, counts);
     }

@@ -33,3 +33,21 @@ char* readBookLine(std::FILE* file, LineBuffer& buffer) {
     }
     return buffer.data();
 }
+
+char* readBookLine(std::FILE* file, LineBuffer& buffer, bool& tooLong) {
+    tooLong = false;
+    char* line = readBookLine(file, buffer);
+    if (line == nullptr) return nullptr;
+    // A piece as long as the buffer allows, not ended by the file, was cut.
+    if (std::strlen(line) < LINE_BUFFER_SIZE - 1 || std::feof(file)) return line;
+    int next = std::fgetc(file);
+    if (next == CARRIAGE_RETURN) {
+        const int afterReturn = std::fgetc(file);
+        if (afterReturn == LINE_FEED || afterReturn == EOF) return line;
+        std::ungetc(afterReturn, file);
+    }
+    if (next == LINE_FEED || next == EOF) return line;
+    tooLong = true;
+    while (next != LINE_FEED && next != EOF) next = std::fgetc(file);
+    return line;
+}

@@ -16,3 +16,9 @@ using LineBuffer = std::array<char, LINE_BUFFER_SIZE>;
 // files written with CR LF line ends read like any other. A line longer than
 // 1,023 characters comes back in pieces of at most 1,023 characters.
 char* readBookLine(std::FILE* file, LineBuffer& buffer);
+
+// The same, except that a line longer than 1,023 characters is not handed on
+// in pieces: its first 1,023 characters come back with `tooLong` set and the
+// rest of it is skipped, so that the loader reports the line instead of
+// reading its tail as a variation of its own.
+char* readBookLine(std::FILE* file, LineBuffer& buffer, bool& tooLong);

@@ -36,7 +36,19 @@ void applyLine(char* line, Configuration& config) {
 }  // namespace
 
 void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config) {
-    while (char* line = readFileLine(buffer, file)) applyLine(line, config);
+    bool tooLong = false;
+    int lineNumber = 0;
+    while (char* line = readWholeFileLine(buffer, file, tooLong)) {
+        ++lineNumber;
+        if (!tooLong) {
+            applyLine(line, config);
+            continue;
+        }
+        const std::string message = std::string("config file \"") + CONFIG_FILE_NAME + "\": line " +
+                                    std::to_string(lineNumber) + " is longer than " +
+                                    std::to_string(TEXT_LINE_SIZE - 1) + " characters, ignored";
+        sendUserError(message.c_str());
+    }
 }
 
 void readConfigFile(TextLine& buffer, Configuration& config) {

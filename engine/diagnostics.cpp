@@ -21,20 +21,23 @@ constexpr int MESSAGE_SIZE = TEXT_LINE_SIZE + 128;
 // Batch lines run one after the other with nothing of the main loop between
 // them: no end-of-game check (so no new move list), no engine turn.
 void WinBoardEngine::cmdBatch(const TokenList& tokens) {
-    const char* fileName = tokens.tokens[1];
-    std::printf("info called cmdBatch(%s)\n", fileName);
+    // The name may live in the file line buffer (a batch line running
+    // another file), which that file's lines overwrite: keep a copy.
+    TextLine fileName{};
+    std::snprintf(fileName.data(), fileName.size(), "%s", tokens.tokens[1]);
+    std::printf("info called cmdBatch(%s)\n", fileName.data());
     std::array<char, MESSAGE_SIZE> message{};
     // A file that runs itself, directly or through others, would nest
     // without end.
     if (batchDepth >= MAX_BATCH_NESTING) {
         std::snprintf(message.data(), message.size(), "batch file \"%s\" not run: batch files nest at most %d deep",
-                      fileName, MAX_BATCH_NESTING);
+                      fileName.data(), MAX_BATCH_NESTING);
         sendUserError(message.data());
         return;
     }
-    std::FILE* file = std::fopen(fileName, "r");
+    std::FILE* file = std::fopen(fileName.data(), "r");
     if (file == nullptr) {
-        std::snprintf(message.data(), message.size(), "batch file \"%s\" not found", fileName);
+        std::snprintf(message.data(), message.size(), "batch file \"%s\" not found", fileName.data());
         sendUserError(message.data());
         return;
     }
@@ -48,16 +51,33 @@ void WinBoardEngine::cmdBatch(const TokenList& tokens) {
     }
     if (isBatchRunning(identity)) {
         std::fclose(file);
-        std::snprintf(message.data(), message.size(), "batch file \"%s\" not run: it is running already", fileName);
+        std::snprintf(message.data(), message.size(), "batch file \"%s\" not run: it is running already",
+                      fileName.data());
         sendUserError(message.data());
         return;
     }
-    // The file name lives in the line buffer that the file's lines now
-    // overwrite: it is not used again.
     batchFiles[static_cast<std::size_t>(batchDepth++)] = identity;
-    while (char* line = readFileLine(fileLine, file)) handleCommand(line);
+    runBatchLines(file, fileName.data());
     --batchDepth;
     std::fclose(file);
+}
+
+// A line too long for the buffer is refused whole: run in pieces, its tail
+// would be a command of its own.
+void WinBoardEngine::runBatchLines(std::FILE* file, const char* fileName) {
+    bool tooLong = false;
+    int lineNumber = 0;
+    while (char* line = readWholeFileLine(fileLine, file, tooLong)) {
+        ++lineNumber;
+        if (!tooLong) {
+            handleCommand(line);
+            continue;
+        }
+        std::array<char, MESSAGE_SIZE> message{};
+        std::snprintf(message.data(), message.size(), "batch file \"%s\": line %d is longer than %d characters, not run",
+                      fileName, lineNumber, TEXT_LINE_SIZE - 1);
+        sendUserError(message.data());
+    }
 }
 
 bool WinBoardEngine::isBatchRunning(const FileIdentity& identity) const {

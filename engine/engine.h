@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "board/draw.h"
@@ -121,6 +122,7 @@ private:
 
     // diagnostics.cpp
     void cmdBatch(const TokenList& tokens);
+    void runBatchLines(std::FILE* file, const char* fileName);
     bool isBatchRunning(const FileIdentity& identity) const;
     void cmdPerft(const TokenList& tokens);
 

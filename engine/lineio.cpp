@@ -29,3 +29,30 @@ char* readConsoleLine(TextLine& buffer, std::FILE* in) {
 }
 
 char* readFileLine(TextLine& buffer, std::FILE* file) { return readRawLine(buffer, file); }
+
+char* readWholeFileLine(TextLine& buffer, std::FILE* file, bool& tooLong) {
+    tooLong = false;
+    if (std::feof(file) || std::ferror(file)) return nullptr;
+    constexpr std::size_t longest = TEXT_LINE_SIZE - 1;
+    std::size_t length = 0;
+    bool readAnything = false;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        readAnything = true;
+        if (c == '\n') break;
+        if (length < longest) {
+            buffer[length++] = static_cast<char>(c);
+            continue;
+        }
+        // A full line may still end here with CR LF.
+        if (c == '\r') {
+            const int next = std::fgetc(file);
+            if (next == '\n' || next == EOF) break;
+            std::ungetc(next, file);
+        }
+        tooLong = true;
+    }
+    if (!readAnything) return nullptr;
+    buffer[length] = '\0';
+    if (length > 0 && buffer[length - 1] == '\r') buffer[--length] = '\0';
+    return buffer.data();
+}

@@ -17,3 +17,9 @@ char* readConsoleLine(TextLine& buffer, std::FILE* in);
 // The next line of `file` without its line end; blanks are kept. Null at the
 // end of the file or on a read error.
 char* readFileLine(TextLine& buffer, std::FILE* file);
+
+// The next line of `file` like readFileLine, except for a line longer than
+// 1023 characters: its first 1023 come back with `tooLong` set and the rest
+// of it is skipped, so that a caller reports the line instead of reading its
+// tail as a line of its own (a comment's tail as a setting, say).
+char* readWholeFileLine(TextLine& buffer, std::FILE* file, bool& tooLong);
