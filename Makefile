@@ -4,10 +4,10 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR    := data
 CMAKE_GEN  := cmake -S . -DCMAKE_BUILD_TYPE
 
-.PHONY: help run build test bench debug sanitize fuzz tidy format clean
+.PHONY: help run build test bench debug sanitize fuzz fuzz-fast tidy format clean
 
 help: ## List the targets
-	@grep -E '^[a-z]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
+	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
 
 build: ## Build the engine (Release) as build/kestrove
 	@$(CMAKE_GEN)=Release -B $(BUILD) >/dev/null
@@ -32,9 +32,16 @@ sanitize: ## AddressSanitizer + UndefinedBehaviorSanitizer build and test run
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
-fuzz: ## Build the command-dispatcher fuzz target with clang and libFuzzer (tools/fuzz.sh runs it)
+fuzz: ## Build the command-dispatcher fuzz target with clang, libFuzzer, ASan and UBSan (tools/fuzz.sh runs it)
 	@cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -B build-fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_dispatcher
+
+# AddressSanitizer's fresh pages for every engine make each input several
+# times slower; long runs use UBSan alone and replay their corpus under ASan.
+fuzz-fast: ## The fuzz target with UBSan only, for long runs (FUZZ_BUILD=build-fuzz-fast tools/fuzz.sh)
+	@cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_FUZZ=ON -DKESTROVE_FUZZ_SANITIZERS=undefined \
+	  -DCMAKE_CXX_COMPILER=clang++ -B build-fuzz-fast >/dev/null
+	@cmake --build build-fuzz-fast -j $(JOBS) --target fuzz_dispatcher
 
 tidy: build ## clang-tidy over the sources
 	clang-tidy -p $(BUILD) --quiet $(shell ls board/*.cpp movegen/*.cpp search/*.cpp eval/*.cpp book/*.cpp engine/*.cpp main.cpp 2>/dev/null)
@@ -43,4 +50,4 @@ format: ## clang-format the sources in place
 	clang-format -i $(shell ls */*.cpp */*.h main.cpp 2>/dev/null)
 
 clean: ## Remove the build folders
-	rm -rf $(BUILD) build-debug build-sanitize build-fuzz
+	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus

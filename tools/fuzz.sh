@@ -6,43 +6,57 @@
 #   SECONDS  how long to fuzz (default 600)
 #   --keep   afterwards, merge the inputs that add coverage into fuzz/corpus
 #            (the small corpus kept in the repository and replayed by make test)
-# The growing working corpus lives in build-fuzz/corpus (seeded from
-# fuzz/corpus); crashes, hangs and leaks are written to build-fuzz/findings/.
-# Every run appends its execution count to build-fuzz/runs.log, and the total
-# over all runs is reported. Exit status: 0 no finding, 1 findings, 2 setup.
+# Environment: FUZZ_BUILD=build-fuzz (make fuzz: ASan and UBSan, the default)
+# or build-fuzz-fast (make fuzz-fast: UBSan only, several times faster; replay
+# its corpus under ASan now and then with FUZZ_BUILD=build-fuzz and SECONDS 0).
+# The growing working corpus, shared by both, lives in build-fuzz-corpus
+# (seeded from fuzz/corpus); crashes, hangs and leaks are written to
+# $FUZZ_BUILD/findings/. Every run appends its execution count to
+# build-fuzz-corpus/runs.log, and the total over all runs is reported.
+# Exit status: 0 no finding, 1 findings, 2 setup.
 set -u
 cd "$(dirname "$0")/.."
 
 SECONDS_TO_RUN=${1:-600}
 KEEP=${2:-}
 [[ $SECONDS_TO_RUN =~ ^[0-9]+$ ]] || { echo "fuzz.sh: SECONDS must be a whole number" >&2; exit 2; }
-FUZZER=build-fuzz/fuzz/fuzz_dispatcher
-[ -x "$FUZZER" ] || make fuzz || exit 2
+FUZZ_BUILD=${FUZZ_BUILD:-build-fuzz}
+FUZZER=$FUZZ_BUILD/fuzz/fuzz_dispatcher
+case $FUZZ_BUILD in
+  build-fuzz) target=fuzz ;;
+  build-fuzz-fast) target=fuzz-fast ;;
+  *) echo "fuzz.sh: FUZZ_BUILD must be build-fuzz or build-fuzz-fast" >&2; exit 2 ;;
+esac
+[ -x "$FUZZER" ] || make "$target" || exit 2
 
 # Absolute paths: the harness works in a temporary folder of its own.
 ROOT=$PWD
-WORK=$ROOT/build-fuzz/corpus
-FINDINGS=$ROOT/build-fuzz/findings
-LOG=$ROOT/build-fuzz/last-run.log
+WORK=$ROOT/build-fuzz-corpus/inputs
+RUNS=$ROOT/build-fuzz-corpus/runs.log
+FINDINGS=$ROOT/$FUZZ_BUILD/findings
+LOG=$ROOT/$FUZZ_BUILD/last-run.log
 mkdir -p "$WORK" "$FINDINGS"
 findings_before=$(find "$FINDINGS" -type f | wc -l)
 
 # The first corpus folder receives the new inputs; fuzz/corpus only seeds.
 # -timeout: a script of a few hundred capped lines runs in well under a
 # second, so 30 s means a hang. -max_len: room for a few hundred lines.
-nice -n 10 "$FUZZER" -max_total_time="$SECONDS_TO_RUN" -timeout=30 -max_len=4096 \
+# SECONDS 0 runs every corpus input once and stops.
+limit=(-max_total_time="$SECONDS_TO_RUN")
+[ "$SECONDS_TO_RUN" -eq 0 ] && limit=(-runs=0)
+nice -n 10 "$FUZZER" "${limit[@]}" -timeout=30 -max_len=4096 \
   -dict="$ROOT/fuzz/commands.dict" -artifact_prefix="$FINDINGS/" -print_final_stats=1 \
   "$WORK" "$ROOT/fuzz/corpus" >"$LOG" 2>&1
 status=$?
 
 executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$LOG" | tail -1)
 executions=${executions:-0}
-echo "$(date -u +%FT%TZ) $SECONDS_TO_RUN s $executions executions status $status" >>build-fuzz/runs.log
-total=$(awk '{sum += $4} END {print sum + 0}' build-fuzz/runs.log)
+echo "$(date -u +%FT%TZ) $SECONDS_TO_RUN s $executions executions status $status $FUZZ_BUILD" >>"$RUNS"
+total=$(awk '{sum += $4} END {print sum + 0}' "$RUNS")
 findings_after=$(find "$FINDINGS" -type f | wc -l)
 new_findings=$((findings_after - findings_before))
 
-echo "fuzz.sh: $executions executions in ${SECONDS_TO_RUN}s (all runs: $total), $new_findings new finding(s), fuzzer exit $status"
+echo "fuzz.sh: $FUZZ_BUILD: $executions executions in ${SECONDS_TO_RUN}s (all runs: $total), $new_findings new finding(s), fuzzer exit $status"
 if [ "$new_findings" -gt 0 ] || [ "$status" -ne 0 ]; then
   grep -E "^==[0-9]+==ERROR|runtime error|SUMMARY|Test unit written|ALARM|timeout" "$LOG" | head -20
   ls -t "$FINDINGS" | head -n "$new_findings" | sed "s|^|  $FINDINGS/|"
