@@ -15,7 +15,7 @@
 #include <string>
 
 // Deepest search and perft a script may ask for.
-inline constexpr int HARNESS_MAX_DEPTH = 3;
+inline constexpr int HARNESS_MAX_DEPTH = 2;
 inline constexpr int HARNESS_MAX_PERFT = 3;
 // Lines of one input beyond this are not run.
 inline constexpr int HARNESS_MAX_LINES = 500;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <set>
@@ -198,7 +199,9 @@ TEST_P(StartUpFiles, AreReportedAndTheEnginePlays) {
     }
     const auto moves = moveLines(run.lines);
     ASSERT_EQ(moves.size(), 1u);
-    if (!GetParam().firstMove.empty()) EXPECT_EQ(moves[0], GetParam().firstMove);
+    if (!GetParam().firstMove.empty()) {
+        EXPECT_EQ(moves[0], GetParam().firstMove);
+    }
     auto game = std::make_unique<Game>();
     MoveGenerator generator;
     EXPECT_TRUE(isLegal(*game, generator, moves[0])) << moves[0];
@@ -246,40 +249,81 @@ INSTANTIATE_TEST_SUITE_P(
                  "c2c4"}),
     [](const testing::TestParamInfo<FileCase>& param) { return std::string(param.param.name); });
 
-// Table sizes: usable ones are taken silently, the others refused with one
-// message, the default kept, and the engine plays either way.
+// Table sizes: 0 counts as 1; sizes that do not fit 16 bits are refused
+// with one message and the default kept; a size the machine cannot give is
+// halved until it can, with one message (whether 4 GB or 64 GB can be had
+// depends on the machine). The engine plays either way, also after `new`
+// has made the table again.
 struct HashCase {
     const char* name;
     const char* value;
-    const char* message;  // "" for none
+    const char* message;  // the one message, "" for none
+    bool mayBeReduced;
 };
 
 class HashSizes : public testing::TestWithParam<HashCase> {};
 
-TEST_P(HashSizes, AreTakenOrRefused) {
-    const FileSet files = {{"kestrove.ini", std::string("mainHashSizeMB=") + GetParam().value + "\n"}};
-    const ScriptRun run = runScript({"xboard", "sd 2", "go", "ping 1"}, files);
+// Under AddressSanitizer an allocation the machine refuses must come back
+// as null, as it does from the plain allocator, not end the program.
+class ScopedAsanOptions {
+public:
+    ScopedAsanOptions() {
+        const char* old = std::getenv(NAME);
+        if (old != nullptr) saved_ = old;
+        had_ = old != nullptr;
+        setenv(NAME, (saved_ + ":allocator_may_return_null=1").c_str(), 1);
+    }
+    ~ScopedAsanOptions() {
+        if (had_) {
+            setenv(NAME, saved_.c_str(), 1);
+        } else {
+            unsetenv(NAME);
+        }
+    }
+    ScopedAsanOptions(const ScopedAsanOptions&) = delete;
+    ScopedAsanOptions& operator=(const ScopedAsanOptions&) = delete;
+
+private:
+    static constexpr const char* NAME = "ASAN_OPTIONS";
+    std::string saved_;
+    bool had_ = false;
+};
+
+TEST_P(HashSizes, AreTakenReducedOrRefused) {
+    const ScopedAsanOptions asanOptions;
+    const std::string value = GetParam().value;
+    const FileSet files = {{"kestrove.ini", "mainHashSizeMB=" + value + "\n"}};
+    const ScriptRun run = runScript({"xboard", "sd 2", "go", "new", "sd 2", "go", "ping 1"}, files);
     EXPECT_EQ(run.exitStatus, 0);
     Lines messages;
     for (const std::string& line : run.lines) {
         if (line.rfind("tellusererror", 0) == 0) messages.push_back(line);
     }
-    const Lines expected = *GetParam().message != '\0' ? Lines{GetParam().message} : Lines{};
-    EXPECT_EQ(messages, expected);
-    EXPECT_EQ(moveLines(run.lines).size(), 1u);
+    if (*GetParam().message != '\0') {
+        EXPECT_EQ(messages, Lines{GetParam().message});
+    } else if (GetParam().mayBeReduced) {
+        const std::string reduced = "tellusererror Could not allocate " + value + " MB for the hash table; using ";
+        for (const std::string& message : messages) EXPECT_EQ(message.rfind(reduced, 0), 0u) << message;
+    } else {
+        EXPECT_EQ(messages, Lines{});
+    }
+    EXPECT_EQ(moveLines(run.lines).size(), 2u);
+    ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), "pong 1");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hostile, HashSizes,
-    testing::Values(
-        HashCase{"Zero", "0", "tellusererror config file \"kestrove.ini\": mainHashSizeMB=0 is not 1 to 2047, kept 64"},
-        HashCase{"One", "1", ""},
-        HashCase{"FourGigabytes", "4096",
-                 "tellusererror config file \"kestrove.ini\": mainHashSizeMB=4096 is not 1 to 2047, kept 64"},
-        HashCase{"Largest16Bit", "65535",
-                 "tellusererror config file \"kestrove.ini\": mainHashSizeMB=65535 is not 1 to 2047, kept 64"}),
-    [](const testing::TestParamInfo<HashCase>& param) { return std::string(param.param.name); });
+const char* const REFUSED_65536 =
+    "tellusererror config file \"kestrove.ini\": mainHashSizeMB=65536 is not 0 to 65535, kept 64";
+const char* const REFUSED_NEGATIVE =
+    "tellusererror config file \"kestrove.ini\": mainHashSizeMB=-1 is not 0 to 65535, kept 64";
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HashSizes,
+                         testing::Values(HashCase{"Zero", "0", "", false}, HashCase{"One", "1", "", false},
+                                         HashCase{"FourGigabytes", "4096", "", true},
+                                         HashCase{"Largest16Bit", "65535", "", true},
+                                         HashCase{"Beyond16Bit", "65536", REFUSED_65536, false},
+                                         HashCase{"Negative", "-1", REFUSED_NEGATIVE, false}),
+                         [](const testing::TestParamInfo<HashCase>& param) { return std::string(param.param.name); });
 
 // Absurd time controls and depth limits: whatever the numbers, `go` gives
 // one legal move and the program answers on. The depth limits run against a
