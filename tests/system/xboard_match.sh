@@ -51,7 +51,9 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$WORK/kestrove" "$WORK/fairymax" "$WORK/home"
 printf 'mainHashSizeMB=%d\nresign=on\n' "$HASH_MB" >"$WORK/kestrove/kestrove.ini"
-[ -n "$BOOK" ] && cp "$BOOK" "$WORK/kestrove/kestrove_openings.txt"
+if [ -n "$BOOK" ]; then
+  cp "$BOOK" "$WORK/kestrove/kestrove_openings.txt" || { echo "FAIL: no book at $BOOK"; exit 1; }
+fi
 
 # A private X display: xboard needs one even without its window.
 exec 3>"$WORK/display"
