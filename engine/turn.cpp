@@ -88,8 +88,11 @@ bool WinBoardEngine::searchAndMove(std::uint32_t startTime) {
     return true;
 }
 
+// Once an end has been reported, no further end is (until `new`): a
+// resignation then could never be reported, the engine would stay on move
+// and resign again at every pass, for ever. Asked to play on, it plays on.
 bool WinBoardEngine::shouldResign() const {
-    return resignEnabled && search->rootEval <= RESIGN_EVALUATION && search->rootScore < search->rootEval;
+    return resignEnabled && !gameOver && search->rootEval <= RESIGN_EVALUATION && search->rootScore < search->rootEval;
 }
 
 std::uint32_t WinBoardEngine::timeBudget() {

@@ -460,4 +460,16 @@ TEST(EndOfInput, InTheMiddleOfEditMode) {
     }
 }
 
+// Found by the fuzzer: after its resignation was reported, `go` put the
+// engine on move again; it resigned again, which no end-of-game check would
+// report any more, and so on for ever. Asked to play on, it now plays on.
+TEST(EndOfGame, GoAfterAResignationPlaysOn) {
+    const Lines lost = {"force", "edit", "#", "Kh1", "Pa2", "c", "Kf2", "Qg5", ".", "sd 3", "go", "go", "ping 1"};
+    const Lines output = runXboardScript(lost);
+    ASSERT_EQ(output.size(), 3u);
+    EXPECT_EQ(output[0], "0-1 {White resigns}");
+    EXPECT_EQ(output[1].rfind("move ", 0), 0u) << output[1];
+    EXPECT_EQ(output[2], "pong 1");
+}
+
 }  // namespace
