@@ -42,21 +42,23 @@ findings_before=$(find "$FINDINGS" -type f | wc -l)
 # -timeout: a script of a few hundred capped lines runs in well under a
 # second, so 30 s means a hang. -max_len: room for a few hundred lines.
 # SECONDS 0 runs every corpus input once and stops.
+started=$(date +%s)
 limit=(-max_total_time="$SECONDS_TO_RUN")
 [ "$SECONDS_TO_RUN" -eq 0 ] && limit=(-runs=0)
 nice -n 10 "$FUZZER" "${limit[@]}" -timeout=30 -max_len=4096 \
   -dict="$ROOT/fuzz/commands.dict" -artifact_prefix="$FINDINGS/" -print_final_stats=1 \
   "$WORK" "$ROOT/fuzz/corpus" >"$LOG" 2>&1
 status=$?
+elapsed=$(($(date +%s) - started))
 
 executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$LOG" | tail -1)
 executions=${executions:-0}
-echo "$(date -u +%FT%TZ) $SECONDS_TO_RUN s $executions executions status $status $FUZZ_BUILD" >>"$RUNS"
+echo "$(date -u +%FT%TZ) $elapsed s $executions executions status $status $FUZZ_BUILD" >>"$RUNS"
 total=$(awk '{sum += $4} END {print sum + 0}' "$RUNS")
 findings_after=$(find "$FINDINGS" -type f | wc -l)
 new_findings=$((findings_after - findings_before))
 
-echo "fuzz.sh: $FUZZ_BUILD: $executions executions in ${SECONDS_TO_RUN}s (all runs: $total), $new_findings new finding(s), fuzzer exit $status"
+echo "fuzz.sh: $FUZZ_BUILD: $executions executions in ${elapsed}s (all runs: $total), $new_findings new finding(s), fuzzer exit $status"
 if [ "$new_findings" -gt 0 ] || [ "$status" -ne 0 ]; then
   grep -E "^==[0-9]+==ERROR|runtime error|SUMMARY|Test unit written|ALARM|timeout" "$LOG" | head -20
   ls -t "$FINDINGS" | head -n "$new_findings" | sed "s|^|  $FINDINGS/|"
