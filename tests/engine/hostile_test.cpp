@@ -51,6 +51,21 @@ std::vector<Move> legalMoves(Game& game, MoveGenerator& generator) {
     return legal;
 }
 
+bool hasLegalMove(Game& game, MoveGenerator& generator) {
+    PlyRecord& ply = game.current();
+    Square checker = 0;
+    setCheckFlags(ply, checker);
+    generator.generateMoves(ply, true, checker);
+    const std::vector<Move> list(ply.listStart, ply.listEnd);
+    for (const Move& m : list) {
+        game.makeMove(m);
+        const bool legal = !leftKingInCheck(game.current());
+        game.takeBack();
+        if (legal) return true;
+    }
+    return false;
+}
+
 bool isLegal(Game& game, MoveGenerator& generator, const std::string& text) {
     const auto moves = legalMoves(game, generator);
     return std::any_of(moves.begin(), moves.end(), [&](const Move& m) { return text == moveToText(m); });
@@ -98,7 +113,7 @@ public:
     bool tryMoves(const std::vector<Move>& candidates) {
         for (const Move& m : candidates) {
             game->makeMove(m);
-            if (seen.count(game->current().key) == 0 && !legalMoves(*game, generator).empty()) {
+            if (seen.count(game->current().key) == 0 && hasLegalMove(*game, generator)) {
                 seen.insert(game->current().key);
                 moves.emplace_back(moveToText(m));
                 return true;
