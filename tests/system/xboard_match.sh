@@ -10,7 +10,8 @@
 #
 # A game passes only when it ended by the rules of chess (mate, stalemate,
 # repetition, fifty moves, insufficient material) or by a resignation, with a
-# result that fits the reason. Anything else fails the test: a time forfeit,
+# result that fits the reason (or by Fairy-Max losing on time, which is no
+# fault of Kestrove's). Anything else fails the test: Kestrove's time forfeit,
 # an illegal move or a false claim (XBoard checks claims and legality), an
 # engine that exited or stopped answering, an unparsed result, a game that
 # never ended, a game missing from the PGN, and any error line Kestrove wrote.
@@ -26,6 +27,55 @@ GAMES=${2:-4}
 TIME_CONTROL=${3:-40/20}
 BOOK=${4:-}
 HASH_MB=16
+
+# Every game of a PGN: its result and the comment before the result token.
+check_games() {  # PGN GAMES
+  awk -v games="$2" '
+    function check() {
+      if (number == 0) return
+      # The movetext ends with "{reason} result"; xboard may wrap it.
+      reason = "(no reason given)"
+      if (match(body, /\{[^{}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/)) {
+        reason = substr(body, RSTART + 1)
+        sub(/\}[^}]*$/, "", reason)
+        gsub(/  +/, " ", reason)
+      }
+      sound = 0
+      note = ""
+      # The opponent losing on time says nothing of Kestrove (a busy machine
+      # can cost Fairy-Max its last tenths); Kestrove losing on time fails.
+      if (reason == "White wins on time" && result == "1-0" && black != "Kestrove" ||
+          reason == "Black wins on time" && result == "0-1" && white != "Kestrove") {
+        sound = 1
+        note = "   (the opponent lost on time: not counted against Kestrove)"
+      } else if (result == "1-0") {
+        if (reason ~ /^White mates$|^Black resigns$|^Xboard adjudication: Checkmate$/) sound = 1
+      } else if (result == "0-1") {
+        if (reason ~ /^Black mates$|^White resigns$|^Xboard adjudication: Checkmate$/) sound = 1
+      } else if (result == "1/2-1/2") {
+        if (reason ~ /[Ss]talemate|[Rr]epetition|50.moves? rule|[Ii]nsufficient mating material|^Technical drawn$/) sound = 1
+      }
+      printf "game %d: %s - %s %s {%s}%s\n", number, white, black, result, reason, sound ? note : "   <- FAULT"
+      if (!sound) faults++
+    }
+    /^\[Event / { check(); number++; result = "*"; body = ""; white = black = "?" }
+    /^\[White "/ { white = $0; sub(/^\[White "/, "", white); sub(/"\]$/, "", white) }
+    /^\[Black "/ { black = $0; sub(/^\[Black "/, "", black); sub(/"\]$/, "", black) }
+    /^\[Result "/ { result = $0; sub(/^\[Result "/, "", result); sub(/"\]$/, "", result) }
+    !/^\[/ { body = body " " $0; sub(/ +$/, "", body) }
+    END {
+      check()
+      if (number != games) { printf "FAULT: %d of %d games in the PGN\n", number, games; faults++ }
+      exit faults > 0
+    }' "$1"
+}
+
+# CHECK_PGN=file: only check the games of that PGN (how the checker itself
+# is tried on recorded matches).
+if [ -n "${CHECK_PGN:-}" ]; then
+  check_games "$CHECK_PGN" "$GAMES"
+  exit $?
+fi
 
 for program in xboard Xvfb fairymax; do
   command -v "$program" >/dev/null || { echo "skipped: $program is not installed"; exit $SKIP; }
@@ -88,39 +138,8 @@ done
 wait "$XBOARD_PID" 2>/dev/null
 echo "match over after $(($(date +%s) - start))s"
 
-# Every game: its result and the comment before the result token.
 touch "$PGN"
-awk -v games="$GAMES" '
-  function check() {
-    if (number == 0) return
-    # The movetext ends with "{reason} result"; xboard may wrap it.
-    reason = "(no reason given)"
-    if (match(body, /\{[^{}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/)) {
-      reason = substr(body, RSTART + 1)
-      sub(/\}[^}]*$/, "", reason)
-      gsub(/  +/, " ", reason)
-    }
-    sound = 0
-    if (result == "1-0") {
-      if (reason ~ /^White mates$|^Black resigns$|^Xboard adjudication: Checkmate$/) sound = 1
-    } else if (result == "0-1") {
-      if (reason ~ /^Black mates$|^White resigns$|^Xboard adjudication: Checkmate$/) sound = 1
-    } else if (result == "1/2-1/2") {
-      if (reason ~ /[Ss]talemate|[Rr]epetition|50.moves? rule|[Ii]nsufficient mating material|^Technical drawn$/) sound = 1
-    }
-    printf "game %d: %s - %s %s {%s}%s\n", number, white, black, result, reason, sound ? "" : "   <- FAULT"
-    if (!sound) faults++
-  }
-  /^\[Event / { check(); number++; result = "*"; body = ""; white = black = "?" }
-  /^\[White "/ { white = $0; sub(/^\[White "/, "", white); sub(/"\]$/, "", white) }
-  /^\[Black "/ { black = $0; sub(/^\[Black "/, "", black); sub(/"\]$/, "", black) }
-  /^\[Result "/ { result = $0; sub(/^\[Result "/, "", result); sub(/"\]$/, "", result) }
-  !/^\[/ { body = body " " $0; sub(/ +$/, "", body) }
-  END {
-    check()
-    if (number != games) { printf "FAULT: %d of %d games in the PGN\n", number, games; faults++ }
-    exit faults > 0
-  }' "$PGN"
+check_games "$PGN" "$GAMES"
 games_ok=$?
 
 # What Kestrove said that a front end must never see: refusals of the front
