@@ -96,6 +96,8 @@ void Searcher::searchIteration(int depth) {
     } else if (r >= beta && r < upper) {
         rootSearchPass(root, depth, r - 1, upper);
     }
+    // A re-search cut short by the clock leaves the iteration unfinished.
+    if (listener_ != nullptr && !stopFlag_) listener_->iterationCompleted(makeReport(depth, rootScore, EXACT));
     // 6. A mate as short as this depth can show ends the deepening.
     const int final = rootScore;
     if ((final >= upper && upper >= MATE_THRESHOLD) || (final <= lower && lower <= -MATE_THRESHOLD)) stopFlag_ = true;
@@ -136,6 +138,7 @@ int Searcher::rootSearch(int alpha, int beta, int depth) {
         updatePv(0, *m);
         if (statistics.post) statistics.printThinkingLine(depth, s >= beta ? '+' : ' ', s, elapsed(), pvToString());
         bestMove = Move::fromIdentity(m->identity());
+        if (listener_ != nullptr) listener_->rootMoveImproved(makeReport(depth, s, s >= beta ? LOWER_BOUND : EXACT));
         bestRootMove = m;
         if (s >= beta) {
             ++statistics.cut;
@@ -162,4 +165,16 @@ int Searcher::rootSearch(int alpha, int beta, int depth) {
     // 6. Every root move takes part in the next pass.
     for (Move* m = root.listStart; m != root.listEnd; ++m) m->flags &= static_cast<std::uint16_t>(~MOVE_DONE);
     return best;
+}
+
+SearchReport Searcher::makeReport(int depth, int score, Bound bound) const {
+    SearchReport report;
+    report.depth = depth;
+    report.score = score;
+    report.bound = bound;
+    report.elapsed = elapsed();
+    report.nodes = statistics.nodes;
+    report.hashUseMilliPercent = table_->useMilliPercent();
+    report.pv = pvToString();
+    return report;
 }

@@ -15,6 +15,7 @@
 #include "movegen/move.h"
 #include "movegen/scorer.h"
 #include "search/clock.h"
+#include "search/listener.h"
 #include "search/perft.h"
 #include "search/statistics.h"
 #include "search/transposition.h"
@@ -53,6 +54,11 @@ public:
     // Searches the current position; the result is left in bestMove,
     // rootScore (last completed iteration) and rootEval.
     void findBestMove(std::uint16_t maxDepth, std::uint32_t startTime, std::uint32_t timeLimit);
+
+    // A listener asked at every clock reading and told of new best root moves
+    // and completed iterations; null (the default) for none. It does not
+    // change what the search visits.
+    void setListener(SearchListener* listener) { listener_ = listener; }
 
     // Paths of exactly `depth` plies from the current position.
     std::uint64_t perft(std::uint16_t depth);
@@ -116,6 +122,7 @@ private:
     void clearPvRow(int ply);
     int evaluate(PlyRecord& n, int alpha, int beta);
     std::uint32_t elapsed() const { return clock_.read() - startTime_; }
+    SearchReport makeReport(int depth, int score, Bound bound) const;
 
 
     Game& game_;
@@ -134,4 +141,5 @@ private:
     std::uint32_t timeLimit_ = 0;
     std::uint32_t elapsedTime_ = 0;
     std::uint16_t legalRootMoves_ = 0;
+    SearchListener* listener_ = nullptr;
 };

@@ -28,7 +28,8 @@ int Searcher::evaluate(PlyRecord& n, int alpha, int beta) { return evaluator_.ev
 
 bool Searcher::isTimeUp() {
     elapsedTime_ = elapsed();
-    return elapsedTime_ >= timeLimit_;
+    if (elapsedTime_ >= timeLimit_) return true;
+    return listener_ != nullptr && listener_->shouldStop(statistics.nodes);
 }
 
 // One move of a node's loop: the child gets the window (-beta, -max(alpha, best)).
