@@ -38,6 +38,24 @@ void Game::setUpFromBoard(Colour sideToMove) {
     boardChanged = 0;
 }
 
+void Game::setUpFromBoard(Colour sideToMove, std::uint8_t castlingRights, Square epSquare,
+                          std::uint8_t fiftyCounter) {
+    setUpFromBoard(sideToMove);
+    PlyRecord& r = plies[0];
+    r.castlingRights = castlingRights;
+    r.epSquare = canTakeEnPassant(sideToMove, epSquare) ? epSquare : 0;
+    r.fiftyCounter = fiftyCounter;
+    // The starting record's key stays 0: the components it stands for change.
+    baseKey = computeFullKey(board, r);
+}
+
+// A pawn of `side` beside the pawn that just passed epSquare.
+bool Game::canTakeEnPassant(Colour side, Square epSquare) const {
+    if (epSquare == 0) return false;
+    const int passed = epSquare + pawnPush[side ^ 1];
+    return board.holds(passed - 1, PAWN, side) || board.holds(passed + 1, PAWN, side);
+}
+
 void Game::clearGame() {
     board.clear();
     boardChanged = 1;

@@ -91,6 +91,12 @@ public:
     // Takes the board as it stands as the new starting position; castling
     // rights follow from the placement, there is no en-passant square.
     void setUpFromBoard(Colour sideToMove);
+    // Takes the board as it stands as the new starting position with the
+    // castling rights, en-passant square and fifty-move count a position
+    // description gives (the caller has checked them against the board). An
+    // en-passant square no pawn of the side to move can use is dropped, as
+    // makeMove never records one.
+    void setUpFromBoard(Colour sideToMove, std::uint8_t castlingRights, Square epSquare, std::uint8_t fiftyCounter);
     void clearGame();
 
     void makeMove(const Move& m);
@@ -113,6 +119,7 @@ public:
 private:
     void setUpStartRecord(PlyRecord& r);
     void setUpBoardRecord(PlyRecord& r, Colour side);
+    bool canTakeEnPassant(Colour side, Square epSquare) const;
     void resetPlyZero();
     void prepareChildPly(PlyRecord& n, const Move& m);
     void prepareNullPly(PlyRecord& n);

@@ -1,0 +1,175 @@
+#include "board/fen.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "board/attack.h"
+
+namespace {
+
+constexpr int RANKS = 8;
+constexpr int FILES = 8;
+constexpr int PAWNS_PER_SIDE = 8;
+constexpr int LONGEST_COUNTER_TEXT = 6;
+// Pieces of each type a side starts with (none, P, N, B, R, Q, K): more than
+// these can only come from promotions.
+constexpr int initialCount[7] = {0, 8, 2, 2, 2, 1, 1};
+
+PieceType pieceTypeOf(char letter) {
+    switch (std::tolower(static_cast<unsigned char>(letter))) {
+    case 'p': return PAWN;
+    case 'n': return KNIGHT;
+    case 'b': return BISHOP;
+    case 'r': return ROOK;
+    case 'q': return QUEEN;
+    case 'k': return KING;
+    default: return NO_PIECE;
+    }
+}
+
+// Ranks from 8 down to 1, files from a to h, as the notation writes them.
+const char* readPlacement(const char* text, Board& board) {
+    board.clear();
+    int rank = RANKS;
+    int file = 1;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '/') {
+            if (file != FILES + 1) return "a rank does not hold eight squares";
+            if (--rank < 1) return "more than eight ranks";
+            file = 1;
+        } else if (*c >= '1' && *c <= '8') {
+            file += *c - '0';
+            if (file > FILES + 1) return "a rank holds more than eight squares";
+        } else {
+            const PieceType type = pieceTypeOf(*c);
+            if (type == NO_PIECE) return "unknown piece letter";
+            if (file > FILES) return "a rank holds more than eight squares";
+            const Colour colour = std::isupper(static_cast<unsigned char>(*c)) ? WHITE : BLACK;
+            if (type == PAWN && (rank == 1 || rank == RANKS)) return "a pawn on the first or last rank";
+            if (!board.putPiece(squareOf(file, rank), type, colour)) return "more pieces than a side can have";
+            ++file;
+        }
+    }
+    if (rank != 1 || file != FILES + 1) return "the placement does not describe eight ranks of eight squares";
+    return nullptr;
+}
+
+// Each piece beyond the initial set needs a pawn that promoted.
+const char* checkMaterial(const Board& board) {
+    for (Colour c = WHITE; c <= BLACK; ++c) {
+        if (board.count(c, KING) != 1) return "each side must have exactly one king";
+        if (board.count(c, PAWN) > PAWNS_PER_SIDE) return "more than eight pawns";
+        int promoted = 0;
+        for (int t = KNIGHT; t <= QUEEN; ++t) {
+            const int extra = board.count(c, static_cast<PieceType>(t)) - initialCount[t];
+            if (extra > 0) promoted += extra;
+        }
+        if (promoted > PAWNS_PER_SIDE - board.count(c, PAWN)) return "more promoted pieces than missing pawns";
+    }
+    return nullptr;
+}
+
+bool readSide(const char* text, Colour& side) {
+    if (std::strcmp(text, "w") == 0) {
+        side = WHITE;
+    } else if (std::strcmp(text, "b") == 0) {
+        side = BLACK;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+struct CastlingLetter {
+    char letter;
+    std::uint8_t right;
+    Square king;
+    Square rook;
+    Colour colour;
+};
+constexpr CastlingLetter castlingLetters[4] = {
+    {'K', WHITE_KING_SIDE, E1, H1, WHITE},
+    {'Q', WHITE_QUEEN_SIDE, E1, A1, WHITE},
+    {'k', BLACK_KING_SIDE, E8, H8, BLACK},
+    {'q', BLACK_QUEEN_SIDE, E8, A8, BLACK},
+};
+
+const char* readCastling(const char* text, const Board& board, std::uint8_t& rights) {
+    rights = 0;
+    if (std::strcmp(text, "-") == 0) return nullptr;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const CastlingLetter* found = nullptr;
+        for (const CastlingLetter& l : castlingLetters) {
+            if (l.letter == *c) found = &l;
+        }
+        if (found == nullptr || (rights & found->right) != 0) return "castling rights other than K, Q, k, q once each";
+        if (!board.holds(found->king, KING, found->colour) || !board.holds(found->rook, ROOK, found->colour)) {
+            return "a castling right without king and rook on their squares";
+        }
+        rights |= found->right;
+    }
+    return nullptr;
+}
+
+// The square a pawn of the side not to move has just passed: behind it that
+// pawn, in front of it its empty start square.
+const char* readEnPassant(const char* text, const Board& board, Colour side, Square& ep) {
+    ep = 0;
+    if (std::strcmp(text, "-") == 0) return nullptr;
+    const int expectedRank = side == WHITE ? 6 : 3;
+    if (std::strlen(text) != 2 || text[0] < 'a' || text[0] > 'h' || text[1] - '0' != expectedRank) {
+        return "an en-passant square off the rank a double step passes";
+    }
+    const Square square = squareOf(text[0] - 'a' + 1, expectedRank);
+    const Colour mover = side ^ 1;
+    const int push = pawnPush[mover];
+    if (!board.isEmpty(square) || !board.isEmpty(square - push) || !board.holds(square + push, PAWN, mover)) {
+        return "an en-passant square no double step can have passed";
+    }
+    ep = square;
+    return nullptr;
+}
+
+bool readCounter(const char* text, long& value) {
+    const std::size_t length = std::strlen(text);
+    if (length == 0 || length > LONGEST_COUNTER_TEXT) return false;
+    value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (!std::isdigit(static_cast<unsigned char>(*c))) return false;
+        value = value * 10 + (*c - '0');
+    }
+    return true;
+}
+
+const char* readCounters(const char* const* fields, int count, FenPosition& position) {
+    position.fiftyCounter = 0;
+    if (count == FEN_FIELDS_WITHOUT_COUNTERS) return nullptr;
+    long halfMoves = 0;
+    long moveNumber = 0;
+    if (!readCounter(fields[4], halfMoves) || !readCounter(fields[5], moveNumber)) {
+        return "half-move clock and move number must be numbers";
+    }
+    position.fiftyCounter = static_cast<std::uint8_t>(halfMoves < MAX_FIFTY_COUNTER ? halfMoves : MAX_FIFTY_COUNTER);
+    return nullptr;
+}
+
+}  // namespace
+
+const char* readFen(const char* const* fields, int count, FenPosition& position) {
+    if (count != FEN_FIELDS && count != FEN_FIELDS_WITHOUT_COUNTERS) return "a position needs four or six fields";
+    if (const char* error = readPlacement(fields[0], position.board)) return error;
+    if (const char* error = checkMaterial(position.board)) return error;
+    if (!readSide(fields[1], position.sideToMove)) return "the side to move must be w or b";
+    const Board& board = position.board;
+    const Colour waiting = position.sideToMove ^ 1;
+    if (isAttacked(board, board.kingSquare(waiting), position.sideToMove)) return "the side not to move is in check";
+    if (const char* error = readCastling(fields[2], board, position.castlingRights)) return error;
+    if (const char* error = readEnPassant(fields[3], board, position.sideToMove, position.epSquare)) return error;
+    return readCounters(fields, count, position);
+}
+
+void setUpFromFen(Game& game, const FenPosition& position) {
+    game.board = position.board;
+    game.setUpFromBoard(position.sideToMove, position.castlingRights, position.epSquare, position.fiftyCounter);
+    game.boardChanged = 1;
+}

@@ -1,0 +1,34 @@
+// Positions from Forsyth-Edwards Notation: piece placement, side to move,
+// castling rights, en-passant square, half-move clock and move number. The
+// reader is strict, since a position the engine cannot play from must be
+// refused before it replaces the game: exactly one king each, no pawn on the
+// first or last rank, no more promoted pieces than missing pawns, the side
+// not to move not in check, castling rights only with king and rook at home,
+// an en-passant square only behind a pawn that has just made a double step.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/game.h"
+
+// The six fields; the last two may be left out (half-move clock 0).
+inline constexpr int FEN_FIELDS = 6;
+inline constexpr int FEN_FIELDS_WITHOUT_COUNTERS = 4;
+// A longer count changes nothing the engine plays by.
+inline constexpr int MAX_FIFTY_COUNTER = 100;
+
+struct FenPosition {
+    Board board;
+    Colour sideToMove = WHITE;
+    std::uint8_t castlingRights = 0;
+    Square epSquare = 0;
+    std::uint8_t fiftyCounter = 0;  // the half-move clock, at most MAX_FIFTY_COUNTER
+};
+
+// Reads `count` fields (4 or 6). Null when the position is valid, else the
+// reason it is not; `position` is then of no use.
+const char* readFen(const char* const* fields, int count, FenPosition& position);
+
+// The position becomes the game's starting position (record 0, key 0).
+void setUpFromFen(Game& game, const FenPosition& position);
