@@ -4,13 +4,12 @@
 #include <limits>
 
 #include "engine/engine.h"
+#include "engine/identity.h"
 #include "engine/numbers.h"
 #include "engine/output.h"
 
 namespace {
 
-constexpr const char* ENGINE_NAME = "Kestrove";
-constexpr const char* ENGINE_VERSION = "4.2.7";
 // The features around the name: no analysis, no white/black commands, no
 // draw offers, no name command, ping answered, no time/otim, normal chess.
 constexpr const char* FEATURES_BEFORE_NAME = "analyze=0 colors=0 draw=0 myname=\"";
@@ -97,6 +96,10 @@ void WinBoardEngine::cmdNobook(const TokenList&) {
 }
 
 void WinBoardEngine::cmdNothing(const TokenList&) {}
+
+// The main loop hands over once this line is done; the rest of a batch file
+// is not run.
+void WinBoardEngine::cmdUci(const TokenList&) { uciRequested = true; }
 
 void WinBoardEngine::cmdNotImplemented(const TokenList& tokens) {
     sendError("command not implemented", tokens.command());

@@ -67,7 +67,10 @@ void WinBoardEngine::cmdBatch(const TokenList& tokens) {
 void WinBoardEngine::runBatchLines(std::FILE* file, const char* fileName) {
     bool tooLong = false;
     int lineNumber = 0;
-    while (char* line = readWholeFileLine(fileLine, file, tooLong)) {
+    // After `uci` the UCI front end reads the input; the rest of the file is not run.
+    while (!uciRequested) {
+        char* line = readWholeFileLine(fileLine, file, tooLong);
+        if (line == nullptr) break;
         ++lineNumber;
         if (!tooLong) {
             handleCommand(line);

@@ -22,6 +22,7 @@
 //   nobook    any          no book for the rest of the run (console only)
 //   batch     1 or more    run the lines of a file
 //   perft     1 or more    count the move paths to a depth
+//   uci       any          UCI mode for the rest of the run (engine/uci.h)
 // A line naming no command is tried as a move when it is a single token.
 #include <cstring>
 
@@ -74,6 +75,7 @@ const WinBoardEngine::Command WinBoardEngine::commandTable[] = {
     // wrong argument count.
     {"batch", Arguments::atLeastOne, &WinBoardEngine::cmdBatch},
     {"perft", Arguments::atLeastOne, &WinBoardEngine::cmdPerft},
+    {"uci", Arguments::any, &WinBoardEngine::cmdUci},
 };
 
 bool WinBoardEngine::argumentCountFits(int count, Arguments rule) {

@@ -7,6 +7,7 @@
 
 #include "engine/display.h"
 #include "engine/output.h"
+#include "engine/uci.h"
 
 WinBoardEngine::WinBoardEngine() {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
@@ -42,6 +43,10 @@ void WinBoardEngine::run() {
         } else {
             handlePersonToMove();
         }
+        if (uciRequested) {
+            runUci();
+            return;
+        }
         showBoardIfChanged();
     }
 }
@@ -67,4 +72,11 @@ void WinBoardEngine::showBoardIfChanged() {
     if (xboardMode || game->boardChanged == 0) return;
     printBoard(game->board, stdout);
     game->boardChanged = 0;
+}
+
+// A prompt is pending at the console only: it was written without a line end.
+void WinBoardEngine::runUci() {
+    UciEngine uci(*game, *search, *book, engineClock, mainHashSizeMB);
+    uci.run(!xboardMode);
+    quit = true;
 }

@@ -6,6 +6,8 @@
 //
 // Until `xboard` arrives a person is assumed at the console: the engine
 // prompts, prints the board after every change and traces its time budget.
+// `uci` hands the game, searcher and book over to the UCI front end
+// (engine/uci.h) for the rest of the run.
 //
 // Operations are spread over files by concept: engine.cpp (construction and
 // main loop), dispatcher.cpp (command table), commands.cpp (protocol
@@ -74,6 +76,7 @@ private:
     void handlePersonToMove();
     void setForceMode();
     void showBoardIfChanged();
+    void runUci();
     Colour sideToMove() const { return game->current().sideToMove; }
 
     // dispatcher.cpp
@@ -98,6 +101,7 @@ private:
     void cmdNobook(const TokenList& tokens);
     void cmdNothing(const TokenList& tokens);
     void cmdNotImplemented(const TokenList& tokens);
+    void cmdUci(const TokenList& tokens);
     void startNewGame();
 
     // turn.cpp
@@ -127,6 +131,7 @@ private:
     void cmdPerft(const TokenList& tokens);
 
     bool quit = false;
+    bool uciRequested = false;  // `uci` arrived: UCI mode for the rest of the run
     bool xboardMode = false;
     bool forceMode = false;
     bool editMode = false;

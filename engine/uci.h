@@ -1,0 +1,135 @@
+// UciEngine: Kestrove under the Universal Chess Interface. The WinBoard
+// front end hands over to it when `uci` arrives; from then on it reads every
+// line until `quit` or the end of input. It works on the same game, searcher,
+// book and clock, and writes nothing of the WinBoard front end (no prompts,
+// board, time trace or thinking lines).
+//
+//   command     action
+//   uci         id name, id author, the options, uciok
+//   isready     readyok (also while searching)
+//   ucinewgame  the initial position and a fresh table
+//   setoption   name Hash value N (1..65535 MB), name OwnBook value true|false,
+//               name Clear Hash
+//   position    startpos | fen <4 or 6 fields>, then optionally moves ...
+//   go          wtime btime winc binc movestogo depth nodes movetime infinite,
+//               or perft N (prints "Nodes searched: N")
+//   stop        ends the search (bestmove follows)
+//   quit        ends the program (after the bestmove of a running search)
+// Anything else is passed over without an answer, as the protocol asks. A
+// position that cannot be set up is reported as `info string ...` and the
+// previous one stays.
+//
+// While searching, the search's clock reading also looks at standard input
+// without waiting: `isready` is answered at once, `stop` and `quit` end the
+// search, and any other line waits in the input buffer until the search is
+// over.
+//
+// Files: uci.cpp (loop, dispatch, options), uci_position.cpp (position),
+// uci_go.cpp (go, the search listener, perft).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/fen.h"
+#include "board/game.h"
+#include "book/opening_book.h"
+#include "engine/uci_input.h"
+#include "engine/uci_time.h"
+#include "movegen/generator.h"
+#include "search/clock.h"
+#include "search/listener.h"
+#include "search/searcher.h"
+
+// The words of one input line, taken one at a time; blanks and tabs separate
+// them. Each word is cut off in place with a NUL.
+class WordCursor {
+public:
+    explicit WordCursor(char* line) : next_(line) {}
+    // The next word, or null after the last.
+    char* next();
+
+private:
+    char* next_;
+};
+
+// Where a UCI position starts from: the initial position, or a FEN's.
+struct StartPosition {
+    bool initial = true;
+    FenPosition fen;
+};
+
+class UciEngine final : private SearchListener {
+public:
+    // `configuredHashMB` is the Hash option's default. The position becomes
+    // the initial one with a fresh table.
+    UciEngine(Game& game, Searcher& search, OpeningBook& book, Clock& clock, std::uint16_t configuredHashMB);
+    UciEngine(const UciEngine&) = delete;
+    UciEngine& operator=(const UciEngine&) = delete;
+
+    // Answers the `uci` that switched the engine over (on a line of its own
+    // when a console prompt is pending), then serves lines until `quit` or
+    // the end of input.
+    void run(bool promptPending);
+
+private:
+    using Handler = void (UciEngine::*)(WordCursor&);
+    struct Command {
+        const char* name;
+        Handler handler;
+    };
+    static const Command commandTable[];
+
+    // uci.cpp
+    void handleLine(char* line);
+    void cmdUci(WordCursor& words);
+    void cmdIsReady(WordCursor& words);
+    void cmdUciNewGame(WordCursor& words);
+    void cmdSetOption(WordCursor& words);
+    void cmdQuit(WordCursor& words);
+    void cmdNothing(WordCursor& words);
+    void setHashOption(const char* value);
+    void setOwnBookOption(const char* value);
+
+    // uci_position.cpp
+    void cmdPosition(WordCursor& words);
+    const char* readStart(WordCursor& words, StartPosition& start, char*& afterStart);
+    const char* playMoves(WordCursor& words);
+    const char* playMoveText(const char* text);
+    void setUpStart(const StartPosition& start);
+    void restorePosition(const StartPosition& start, int plies);
+
+    // uci_go.cpp
+    void cmdGo(WordCursor& words);
+    static GoLimits readGoLimits(WordCursor& words);
+    bool playBookMove();
+    void search(const GoLimits& limits);
+    void waitForStop();
+    void sendBestMove();
+    Move firstLegalMove();
+    void perft(std::int64_t depth);
+    bool serveDuringSearch(char* line);
+    bool shouldStop(std::uint64_t nodes) override;
+    void rootMoveImproved(const SearchReport& report) override;
+    void iterationCompleted(const SearchReport& report) override;
+    void sendInfo(const SearchReport& report, bool withHash) const;
+
+    Game& game_;
+    Searcher& search_;
+    OpeningBook& book_;
+    Clock& clock_;
+    MoveGenerator generator_;
+    UciInput input_;
+    StartPosition start_;
+    // The moves of the position in place while a new one is tried: identity
+    // bytes, replayed when the new one is refused.
+    std::array<std::uint32_t, MAX_PLIES> savedMoves_{};
+    std::array<char, 64> refusal_{};  // why a move was refused
+    std::uint16_t defaultHashMB_;
+    bool ownBook_ = true;
+    bool quit_ = false;
+    // The running search: what ends it besides its clock.
+    bool stopRequested_ = false;
+    bool stopOnClosedInput_ = false;
+    std::uint64_t nodeLimit_ = 0;
+};

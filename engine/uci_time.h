@@ -1,0 +1,55 @@
+// The limits of a UCI `go` and the thinking time Kestrove takes from a clock.
+// Times arrive in milliseconds; the searcher counts centiseconds.
+//
+// The clock budget keeps a reserve for the front end's and the adapter's
+// delays, then shares the rest over the moves to go (a fixed horizon when the
+// control gives none) and adds most of the increment. It never plans more
+// than half of what is left, so that even a control with a single move to go
+// keeps time in hand; at 10 s + 0.1 s and above this never loses on time.
+#pragma once
+
+#include <cstdint>
+
+#include "board/types.h"
+
+struct GoLimits {
+    std::int64_t time[2] = {-1, -1};  // wtime, btime; -1 when not given
+    std::int64_t increment[2] = {0, 0};
+    std::int64_t movesToGo = 0;  // 0 when not given
+    std::int64_t depth = -1;     // -1 when not given
+    std::int64_t nodes = -1;     // -1 when not given
+    std::int64_t moveTime = -1;  // -1 when not given
+    std::int64_t perftDepth = -1;
+    bool infinite = false;
+
+    bool hasClock(Colour side) const { return time[side] >= 0; }
+    // Nothing limits the search but `stop` (or a depth, which does not end
+    // the wait for `stop` when `infinite` was given).
+    bool runsUntilStop() const;
+};
+
+// The deepest iteration, as under the WinBoard front end.
+inline constexpr std::int64_t MAX_SEARCH_DEPTH = 64;
+// Milliseconds held back from every clock for delays outside the engine.
+inline constexpr std::int64_t MOVE_OVERHEAD_MS = 50;
+// Moves the remaining time is shared over when the control names none.
+inline constexpr std::int64_t SUDDEN_DEATH_HORIZON = 30;
+inline constexpr std::int64_t LONGEST_HORIZON = 50;
+// The searcher's smallest useful limit: one centisecond.
+inline constexpr std::uint32_t MIN_LIMIT_CENTISECONDS = 1;
+// No limit at all, for searches that end on `stop`.
+inline constexpr std::uint32_t NO_TIME_LIMIT = 0xFFFFFFFFu;
+
+// Thinking time in milliseconds for the side to move from its clock.
+std::int64_t clockBudgetMs(const GoLimits& limits, Colour side);
+
+// The searcher's time limit for this `go`, in centiseconds.
+std::uint32_t searchTimeLimit(const GoLimits& limits, Colour side);
+
+// A score for `info score`: centipawns, or moves to mate (negative when the
+// side to move is mated). Internally a side mated at ply p scores p - 10000.
+struct UciScore {
+    bool isMate = false;
+    int value = 0;
+};
+UciScore toUciScore(int score);
