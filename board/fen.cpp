@@ -27,9 +27,18 @@ PieceType pieceTypeOf(char letter) {
     }
 }
 
+struct Placement {
+    Square square;
+    PieceType type;
+    Colour colour;
+};
+constexpr int MAX_PLACEMENTS = RANKS * FILES;
+
 // Ranks from 8 down to 1, files from a to h, as the notation writes them.
-const char* readPlacement(const char* text, Board& board) {
-    board.clear();
+// The pieces are only listed here: which slots they get depends on all of
+// them, so they are placed once the material is known to be possible.
+const char* listPlacement(const char* text, Placement* placements, int& count) {
+    count = 0;
     int rank = RANKS;
     int file = 1;
     for (const char* c = text; *c != '\0'; ++c) {
@@ -46,7 +55,7 @@ const char* readPlacement(const char* text, Board& board) {
             if (file > FILES) return "a rank holds more than eight squares";
             const Colour colour = std::isupper(static_cast<unsigned char>(*c)) ? WHITE : BLACK;
             if (type == PAWN && (rank == 1 || rank == RANKS)) return "a pawn on the first or last rank";
-            if (!board.putPiece(squareOf(file, rank), type, colour)) return "more pieces than a side can have";
+            placements[count++] = {squareOf(file, rank), type, colour};
             ++file;
         }
     }
@@ -54,17 +63,33 @@ const char* readPlacement(const char* text, Board& board) {
     return nullptr;
 }
 
-// Each piece beyond the initial set needs a pawn that promoted.
-const char* checkMaterial(const Board& board) {
+// Each piece beyond the initial set needs a pawn that promoted; then every
+// piece finds a slot of the piece list.
+const char* checkMaterial(const Placement* placements, int count) {
+    int counts[2][7] = {};
+    for (int i = 0; i < count; ++i) ++counts[placements[i].colour][placements[i].type];
     for (Colour c = WHITE; c <= BLACK; ++c) {
-        if (board.count(c, KING) != 1) return "each side must have exactly one king";
-        if (board.count(c, PAWN) > PAWNS_PER_SIDE) return "more than eight pawns";
+        if (counts[c][KING] != 1) return "each side must have exactly one king";
+        if (counts[c][PAWN] > PAWNS_PER_SIDE) return "more than eight pawns";
         int promoted = 0;
         for (int t = KNIGHT; t <= QUEEN; ++t) {
-            const int extra = board.count(c, static_cast<PieceType>(t)) - initialCount[t];
+            const int extra = counts[c][t] - initialCount[t];
             if (extra > 0) promoted += extra;
         }
-        if (promoted > PAWNS_PER_SIDE - board.count(c, PAWN)) return "more promoted pieces than missing pawns";
+        if (promoted > PAWNS_PER_SIDE - counts[c][PAWN]) return "more promoted pieces than missing pawns";
+    }
+    return nullptr;
+}
+
+const char* readPlacement(const char* text, Board& board) {
+    Placement placements[MAX_PLACEMENTS];
+    int count = 0;
+    if (const char* error = listPlacement(text, placements, count)) return error;
+    if (const char* error = checkMaterial(placements, count)) return error;
+    board.clear();
+    for (int i = 0; i < count; ++i) {
+        const Placement& p = placements[i];
+        if (!board.putPiece(p.square, p.type, p.colour)) return "more pieces than the piece list holds";
     }
     return nullptr;
 }
@@ -158,7 +183,6 @@ const char* readCounters(const char* const* fields, int count, FenPosition& posi
 const char* readFen(const char* const* fields, int count, FenPosition& position) {
     if (count != FEN_FIELDS && count != FEN_FIELDS_WITHOUT_COUNTERS) return "a position needs four or six fields";
     if (const char* error = readPlacement(fields[0], position.board)) return error;
-    if (const char* error = checkMaterial(position.board)) return error;
     if (!readSide(fields[1], position.sideToMove)) return "the side to move must be w or b";
     const Board& board = position.board;
     const Colour waiting = position.sideToMove ^ 1;
