@@ -2,11 +2,14 @@
 # xboard_match.sh - Kestrove against Fairy-Max under the real XBoard (4.9),
 # headless, and a check of every game of the saved PGN.
 #
-# Usage: xboard_match.sh KESTROVE [GAMES] [MOVES/SECONDS] [BOOK]
+# Usage: xboard_match.sh KESTROVE [GAMES] [CONTROL] [BOOK] [PROTOCOL]
 #   KESTROVE  the built engine
 #   GAMES     games to play, colours alternating (default 4)
-#   MOVES/SECONDS  time control (default 40/20: 40 moves in 20 seconds)
-#   BOOK      opening book to give Kestrove (default: none)
+#   CONTROL   time control: MOVES/SECONDS (default 40/20: 40 moves in 20
+#             seconds) or SECONDS+INCREMENT (10+0.1: 10 seconds and 0.1 s a move)
+#   BOOK      opening book to give Kestrove (default: none; "" for none)
+#   PROTOCOL  xboard (default) or uci: XBoard drives Kestrove through
+#             Debian's polyglot adapter, which switches it to UCI mode
 #
 # A game passes only when it ended by the rules of chess (mate, stalemate,
 # repetition, fifty moves, insufficient material) or by a resignation, with a
@@ -22,10 +25,11 @@ set -u
 SKIP=77
 export PATH="$PATH:/usr/games:/usr/local/games"
 
-KESTROVE=${1:?usage: xboard_match.sh KESTROVE [GAMES] [MOVES/SECONDS] [BOOK]}
+KESTROVE=${1:?usage: xboard_match.sh KESTROVE [GAMES] [CONTROL] [BOOK] [PROTOCOL]}
 GAMES=${2:-4}
 TIME_CONTROL=${3:-40/20}
 BOOK=${4:-}
+PROTOCOL=${5:-xboard}
 HASH_MB=16
 
 # Every game of a PGN: its result and the comment before the result token.
@@ -77,15 +81,30 @@ if [ -n "${CHECK_PGN:-}" ]; then
   exit $?
 fi
 
-for program in xboard Xvfb fairymax; do
+PROGRAMS="xboard Xvfb fairymax"
+PROTOCOL_ARGS=()
+case $PROTOCOL in
+  xboard) ;;
+  uci) PROGRAMS="$PROGRAMS polyglot"; PROTOCOL_ARGS=(-firstIsUCI true) ;;
+  *) echo "FAIL: protocol must be xboard or uci, not $PROTOCOL"; exit 1 ;;
+esac
+for program in $PROGRAMS; do
   command -v "$program" >/dev/null || { echo "skipped: $program is not installed"; exit $SKIP; }
 done
 KESTROVE=$(realpath "$KESTROVE") && [ -x "$KESTROVE" ] || { echo "FAIL: no engine at $1"; exit 1; }
-MOVES=${TIME_CONTROL%/*}
-SECONDS_PER_CONTROL=${TIME_CONTROL#*/}
 # The longest a game may take: 150 moves a side at the control's pace, plus
 # start-up; a match that runs longer has hung.
-WATCHDOG=$((GAMES * (2 * SECONDS_PER_CONTROL * 150 / MOVES + 30) + 60))
+if [[ $TIME_CONTROL == *+* ]]; then
+  BASE_SECONDS=${TIME_CONTROL%+*}
+  INCREMENT=${TIME_CONTROL#*+}
+  CONTROL_ARGS=(-tc "0:$BASE_SECONDS" -inc "$INCREMENT")
+  WATCHDOG=$(awk -v g="$GAMES" -v b="$BASE_SECONDS" -v i="$INCREMENT" 'BEGIN { printf "%d", g * (2 * (b + 150 * i) + 30) + 60 }')
+else
+  MOVES=${TIME_CONTROL%/*}
+  SECONDS_PER_CONTROL=${TIME_CONTROL#*/}
+  CONTROL_ARGS=(-mps "$MOVES" -tc "0:$SECONDS_PER_CONTROL")
+  WATCHDOG=$((GAMES * (2 * SECONDS_PER_CONTROL * 150 / MOVES + 30) + 60))
+fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrove-xboard.XXXXXX")
 XVFB_PID='' XBOARD_PID=''
@@ -121,7 +140,7 @@ PGN=$WORK/match.pgn
   -saveSettingsOnExit false -soundProgram "" -soundMove "" \
   -fcp "$KESTROVE" -fd "$WORK/kestrove" -fn Kestrove \
   -scp fairymax -sd "$WORK/fairymax" -sn Fairy-Max \
-  -mg "$GAMES" -mps "$MOVES" -tc "0:$SECONDS_PER_CONTROL" \
+  -mg "$GAMES" "${CONTROL_ARGS[@]}" "${PROTOCOL_ARGS[@]}" \
   -xponder -smpCores 1 -defaultHashSize "$HASH_MB" -defaultCacheSizeEGTB 0 \
   -autoCallFlag true -testClaims true -checkMates true -testLegality true \
   -sgf "$PGN" -debug -nameOfDebugFile "$WORK/xboard.debug") >"$WORK/xboard.out" 2>&1 </dev/null &
