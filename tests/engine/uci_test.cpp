@@ -1,0 +1,376 @@
+// Kestrove in UCI mode, as a front end sees it: scripted exchanges with the
+// built program (handshake, options, positions, refusals) with their exact
+// answers, and conversations for what happens while it searches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines handshake(const std::string& hashDefault) {
+    return {"id name Kestrove 4.2.7",
+            "id author the Kestrove developers",
+            "option name Hash type spin default " + hashDefault + " min 1 max 65535",
+            "option name OwnBook type check default true",
+            "option name Clear Hash type button",
+            "uciok"};
+}
+
+// The answers after the handshake of `uci` (the first line of the script).
+Lines runUci(const Lines& input, const FileSet& files = DEFAULT_FILES) {
+    Lines script = {"uci"};
+    script.insert(script.end(), input.begin(), input.end());
+    const ScriptRun run = runScript(script, files);
+    const auto ok = std::find(run.lines.begin(), run.lines.end(), "uciok");
+    if (ok == run.lines.end()) return {"(no uciok)"};
+    return {ok + 1, run.lines.end()};
+}
+
+Lines withoutSearchInfo(const Lines& lines) {
+    Lines kept;
+    for (const std::string& line : lines) {
+        if (line.rfind("info depth ", 0) != 0) kept.push_back(line);
+    }
+    return kept;
+}
+
+std::string refused(const std::string& reason) {
+    return "info string position refused: " + reason + "; the previous position stays";
+}
+
+struct ExchangeCase {
+    const char* name;
+    Lines input;
+    Lines output;
+};
+
+class UciExchange : public testing::TestWithParam<ExchangeCase> {};
+
+TEST_P(UciExchange, AnswersExactly) { EXPECT_EQ(runUci(GetParam().input), GetParam().output); }
+
+std::string caseName(const testing::TestParamInfo<ExchangeCase>& param) { return param.param.name; }
+
+const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R";
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UciExchange,
+    testing::Values(
+        ExchangeCase{"IsReady", {"isready"}, {"readyok"}},
+        ExchangeCase{"UciAgainRepeatsTheHandshake", {"uci"}, handshake("1")},
+        // WinBoard commands and moves mean nothing any more; unknown lines
+        // pass without an answer.
+        ExchangeCase{"WinBoardCommandsPassOver",
+                     {"xboard", "protover 2", "new", "ping 1", "e2e4", "level 40 5 0", "perft 1", "foo bar", "",
+                      "   ", "stop", "isready"},
+                     {"readyok"}},
+        ExchangeCase{"BlanksAndTabsSeparateWords", {"\t isready  ", "go \t perft\t2 "}, {"readyok", "Nodes searched: 400"}},
+        ExchangeCase{"Options",
+                     {"setoption name Hash value 2", "setoption name hash value 3", "setoption name Clear Hash",
+                      "setoption name OwnBook value false", "setoption name OwnBook value TRUE",
+                      "setoption name Unknown value 1", "setoption name Hash value 0",
+                      "setoption name Hash value 65536", "setoption name Hash value many",
+                      "setoption name OwnBook value maybe", "setoption", "isready"},
+                     {"info string Hash must be a number from 1 to 65535; it stays 3",
+                      "info string Hash must be a number from 1 to 65535; it stays 3",
+                      "info string Hash must be a number from 1 to 65535; it stays 3",
+                      "info string OwnBook must be true or false", "readyok"}},
+        ExchangeCase{"PerftFromTheStart", {"position startpos", "go perft 3"}, {"Nodes searched: 8902"}},
+        ExchangeCase{"PerftZeroCountsThePosition", {"go perft 0"}, {"Nodes searched: 1"}},
+        ExchangeCase{"MovesFromTheStart",
+                     {"position startpos moves e2e4 e7e5 g1f3", "go perft 2"},
+                     {"Nodes searched: 779"}},
+        // Castling rights as given: the placement alone would give all four.
+        ExchangeCase{"CastlingRightsAsGiven",
+                     {"position fen r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "go perft 1",
+                      "position fen r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", "go perft 1",
+                      "position fen r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1 moves e1c1"},
+                     {"Nodes searched: 25", "Nodes searched: 24", refused("illegal move e1c1")}},
+        // The en-passant square of the FEN: e5xf6 exists only with it.
+        ExchangeCase{"EnPassantSquareAsGiven",
+                     {"position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "go perft 2",
+                      "position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3 moves e5f6",
+                      "go perft 1",
+                      "position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 3 moves e5f6"},
+                     {"Nodes searched: 707", "Nodes searched: 29", refused("illegal move e5f6")}},
+        ExchangeCase{"FenWithoutCounters",
+                     {std::string("position fen ") + KIWIPETE + " w KQkq -", "go perft 2"},
+                     {"Nodes searched: 2039"}},
+        // A draw by repetition along the moves does not stop them.
+        ExchangeCase{"MovesAfterARepetition",
+                     {"position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 e2e4", "go perft 1"},
+                     {"Nodes searched: 20"}},
+        // Each refusal leaves the last accepted position (after e2e4: 20
+        // black moves) in place, moves included.
+        ExchangeCase{"RefusalsKeepThePreviousPosition",
+                     {"position startpos moves e2e4",
+                      "position",
+                      "position sideways",
+                      "position fen",
+                      "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+                      "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra",
+                      "position startpos mvoes e2e4",
+                      "position startpos moves e7e5",
+                      "position startpos moves e2e4 e7e5 e1e2x",
+                      "position startpos moves e2e4 e7e5 e4e5",
+                      "position fen 4k3/8/8/8/8/8/8/R3K3 w - - 0 1 moves a1a8 e8f8",
+                      "position fen 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1 moves e1f1 e2e1 e1f2",
+                      "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 d1d3",
+                      "go perft 1"},
+                     {refused("startpos or fen expected"), refused("startpos or fen expected"),
+                      refused("a position needs four or six fields"), refused("each side must have exactly one king"),
+                      refused("a position has at most six fields"),
+                      refused("expected \"moves\" after the starting position"), refused("illegal move e7e5"),
+                      refused("illegal move e1e2x"), refused("illegal move e4e5"), refused("illegal move e8f8"),
+                      refused("illegal move e1f2"), refused("illegal move d1d3"), "Nodes searched: 20"}},
+        ExchangeCase{"NewGameStartsFromTheInitialPosition",
+                     {"position startpos moves e2e4", "ucinewgame", "go perft 1"},
+                     {"Nodes searched: 20"}},
+        // No legal move: mate and stalemate.
+        ExchangeCase{"NoLegalMove",
+                     {"position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 3",
+                      "position fen k7/8/1Q6/8/8/8/8/K7 b - - 0 1", "go movetime 50"},
+                     {"bestmove 0000", "bestmove 0000"}}),
+    caseName);
+
+TEST(UciMode, AnswersOnALineOfItsOwnAfterTheConsolePrompt) {
+    const ScriptRun run = runScript({"uci"});
+    const auto prompt = std::find(run.lines.begin(), run.lines.end(), "Your move: ");
+    ASSERT_NE(prompt, run.lines.end());
+    EXPECT_EQ(Lines(prompt + 1, run.lines.end()), handshake("1"));
+}
+
+TEST(UciMode, AnswersWithoutAnEmptyLineUnderXBoard) { EXPECT_EQ(runXboardScript({"uci"}), handshake("1")); }
+
+TEST(UciMode, HashDefaultIsTheConfiguredSize) {
+    struct Case {
+        const char* config;
+        const char* shown;
+    };
+    for (const Case c : {Case{"mainHashSizeMB=3\n", "3"}, Case{"mainHashSizeMB=0\n", "1"}, Case{"", "64"}}) {
+        const ScriptRun run = runScript({"uci"}, {{"kestrove.ini", c.config}});
+        const std::string wanted = handshake(c.shown)[2];
+        EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), wanted), run.lines.end()) << c.config;
+    }
+}
+
+TEST(UciMode, WinBoardLinesBeforeTheSwitchStillWork) {
+    const ScriptRun run = runScript({"xboard", "ping 5", "uci", "ping 6", "isready"});
+    // The xboard answer (an empty line) ends the console prompt's line.
+    const Lines tail = {"pong 5"};
+    Lines expected = tail;
+    for (const std::string& line : handshake("1")) expected.push_back(line);
+    expected.push_back("readyok");
+    const auto start = std::find(run.lines.begin(), run.lines.end(), "Your move: ");
+    ASSERT_NE(start, run.lines.end());
+    EXPECT_EQ(Lines(start + 1, run.lines.end()), expected);
+}
+
+// The info lines of a search: their form, and the depth they reach.
+TEST(UciSearch, GoDepthReportsEachIterationAndALegalMove) {
+    const Lines out = runUci({"position startpos moves e2e4", "go depth 4"});
+    ASSERT_FALSE(out.empty());
+    const std::regex info(
+        R"(info depth \d+ score (cp -?\d+|mate -?\d+)( lowerbound)? time \d+ nodes \d+ nps \d+( hashfull \d+)? pv( [a-h][1-8][a-h][1-8][nbrq]?)+)");
+    bool depthFourCompleted = false;
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(out[i], info)) << out[i];
+        if (out[i].rfind("info depth 4 ", 0) == 0 && out[i].find(" hashfull ") != std::string::npos) {
+            depthFourCompleted = true;
+        }
+        EXPECT_EQ(out[i].rfind("info depth 5", 0), std::string::npos) << out[i];
+    }
+    EXPECT_TRUE(depthFourCompleted);
+    const std::regex black(R"(bestmove ([a-h][78][a-h][5-6]|[bg]8[a-h]6))");
+    EXPECT_TRUE(std::regex_match(out.back(), black)) << out.back();
+}
+
+struct ScoreCase {
+    const char* fen;
+    const char* score;
+    const char* bestmove;
+};
+
+TEST(UciSearch, MateScoresCountMoves) {
+    for (const ScoreCase c : {ScoreCase{"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "score mate 1", "bestmove a1a8"},
+                              // Both black moves allow mate at once.
+                              ScoreCase{"7k/8/6K1/8/p7/8/8/1R6 b - - 0 1", "score mate -1", nullptr},
+                              // Rook and king against king: mate in two.
+                              ScoreCase{"6k1/8/5K2/8/8/8/8/1R6 w - - 0 1", "score mate 2", nullptr}}) {
+        const Lines out = runUci({std::string("position fen ") + c.fen, "go depth 5"});
+        ASSERT_FALSE(out.empty());
+        bool found = false;
+        for (const std::string& line : out) found = found || line.find(c.score) != std::string::npos;
+        EXPECT_TRUE(found) << c.fen;
+        if (c.bestmove != nullptr) {
+            EXPECT_EQ(out.back(), c.bestmove) << c.fen;
+        }
+    }
+}
+
+// A half-move clock of 99: every move but mate or a pawn move draws.
+TEST(UciSearch, HalfMoveClockCountsTowardsTheFiftyMoveRule) {
+    const auto finalScore = [](const std::string& clock) {
+        const Lines out = runUci({"position fen 8/8/8/2k5/8/8/3QK3/8 w - - " + clock + " 80", "go depth 3"});
+        std::string last;
+        for (const std::string& line : out) {
+            if (line.rfind("info depth 3 ", 0) == 0 && line.find(" hashfull ") != std::string::npos) last = line;
+        }
+        return last;
+    };
+    const std::string drawn = finalScore("99");
+    const std::string winning = finalScore("0");
+    EXPECT_NE(drawn.find("score cp 0 "), std::string::npos) << drawn;
+    ASSERT_FALSE(winning.empty());
+    EXPECT_EQ(winning.find("score cp 0 "), std::string::npos) << winning;
+}
+
+TEST(UciSearch, GoNodesAndMoveTimeEndByThemselves) {
+    EngineProcess engine;
+    engine.send("uci");
+    ASSERT_TRUE(engine.readUntil("uciok"));
+    for (const char* go : {"go nodes 20000", "go movetime 100", "go wtime 500 btime 500 winc 0 binc 0",
+                           "go wtime 100 btime 100 movestogo 1"}) {
+        engine.send("position startpos");
+        engine.send(go);
+        std::string line;
+        bool best = false;
+        while (!best && engine.readLine(line)) best = line.rfind("bestmove ", 0) == 0;
+        EXPECT_TRUE(best) << go;
+        EXPECT_NE(line, "bestmove 0000") << go;
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+// Reads lines until `bestmove ...`; the lines before it are kept.
+bool readUntilBestMove(EngineProcess& engine, Lines& before, std::string& best) {
+    std::string line;
+    while (engine.readLine(line)) {
+        if (line.rfind("bestmove ", 0) == 0) {
+            best = line;
+            return true;
+        }
+        before.push_back(line);
+    }
+    return false;
+}
+
+bool contains(const Lines& lines, const std::string& wanted) {
+    return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+struct InfiniteCase {
+    const char* name;
+    const char* position;
+    const char* go;
+};
+
+class UciInfinite : public testing::TestWithParam<InfiniteCase> {};
+
+// An infinite search answers isready while it runs, gives its best move only
+// after stop, and lines other than isready, stop and quit wait until then.
+TEST_P(UciInfinite, RunsUntilStop) {
+    EngineProcess engine;
+    engine.send("uci");
+    ASSERT_TRUE(engine.readUntil("uciok"));
+    engine.send(GetParam().position);
+    engine.send(GetParam().go);
+    engine.send("isready");
+    // Served now: an infinite search has no bestmove before stop.
+    std::string line;
+    Lines before;
+    while (engine.readLine(line) && line != "readyok") {
+        before.push_back(line);
+        ASSERT_EQ(line.rfind("bestmove", 0), std::string::npos) << line;
+    }
+    ASSERT_EQ(line, "readyok");
+    // Waits for the search: perft of the position after 1.e4.
+    engine.send("position startpos moves e2e4");
+    engine.send("go perft 1");
+    engine.send("stop");
+    std::string best;
+    ASSERT_TRUE(readUntilBestMove(engine, before, best));
+    EXPECT_NE(best, "bestmove 0000");
+    ASSERT_TRUE(engine.readLine(line));
+    EXPECT_EQ(line, "Nodes searched: 20");
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, UciInfinite,
+    testing::Values(InfiniteCase{"Infinite", "position startpos", "go infinite"},
+                    // No limit at all is a search until stop too.
+                    InfiniteCase{"NoLimits", "position startpos moves d2d4", "go"},
+                    // The depth is reached long before stop: the move still waits.
+                    InfiniteCase{"InfiniteWithADepth", "position startpos", "go infinite depth 2"},
+                    // A single legal move needs no search, yet waits for stop.
+                    InfiniteCase{"OneLegalMove", "position fen 7k/8/6K1/8/8/8/8/R7 b - - 0 1", "go infinite"}),
+    [](const testing::TestParamInfo<InfiniteCase>& p) { return std::string(p.param.name); });
+
+TEST(UciInfinite, NoLegalMoveAnswersNullMoveAfterStop) {
+    EngineProcess engine;
+    engine.send("uci");
+    ASSERT_TRUE(engine.readUntil("uciok"));
+    engine.send("position fen k7/8/1Q6/8/8/8/8/K7 b - - 0 1");
+    engine.send("go infinite");
+    engine.send("isready");
+    Lines before;
+    std::string line;
+    while (engine.readLine(line) && line != "readyok") before.push_back(line);
+    EXPECT_FALSE(contains(before, "bestmove 0000"));
+    engine.send("stop");
+    std::string best;
+    ASSERT_TRUE(readUntilBestMove(engine, before, best));
+    EXPECT_EQ(best, "bestmove 0000");
+}
+
+TEST(UciInfinite, QuitEndsTheSearchAndTheProgram) {
+    EngineProcess engine;
+    engine.send("uci");
+    ASSERT_TRUE(engine.readUntil("uciok"));
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("quit");
+    // Still read after the search: the program has ended before it.
+    engine.send("isready");
+    Lines before;
+    std::string best;
+    ASSERT_TRUE(readUntilBestMove(engine, before, best));
+    EXPECT_NE(best, "bestmove 0000");
+    std::string line;
+    EXPECT_FALSE(engine.readLine(line)) << line;
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+// The end of input ends a search waiting for stop (no stop can come).
+TEST(UciInfinite, EndOfInputEndsTheSearch) {
+    const Lines out = runUci({"position startpos", "go infinite"});
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back().rfind("bestmove ", 0), 0u) << out.back();
+    EXPECT_NE(out.back(), "bestmove 0000");
+}
+
+TEST(UciSearch, OwnBookPlaysTheBookMoveWithoutSearching) {
+    FileSet files = DEFAULT_FILES;
+    files["kestrove_openings.txt"] = "e2e4 e7e5\n";
+    const Lines withBook = withoutSearchInfo(runUci({"position startpos", "go movetime 50"}, files));
+    EXPECT_EQ(withBook, Lines{"bestmove e2e4"});
+    const Lines answered = withoutSearchInfo(runUci({"position startpos moves e2e4", "go movetime 50"}, files));
+    EXPECT_EQ(answered, Lines{"bestmove e7e5"});
+    const ScriptRun off =
+        runScript({"uci", "setoption name OwnBook value false", "position startpos", "go depth 2"}, files);
+    EXPECT_FALSE(off.lines.empty());
+    bool searched = false;
+    for (const std::string& line : off.lines) searched = searched || line.rfind("info depth 2 ", 0) == 0;
+    EXPECT_TRUE(searched);
+}
+
+}  // namespace
