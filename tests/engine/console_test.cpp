@@ -142,7 +142,8 @@ TEST(LifeCycle, SigintIsIgnored) {
 // Junk, overlong lines and absurd numbers are refused or cut; the program
 // stays responsive and ends normally.
 TEST(LifeCycle, HostileInputDoesNoHarm) {
-    const std::string junk("\x01\xff\x7f{\xfe} \x80\x80\x80\x80 }}{{", 18);
+    // The literal's own length: a count past its end reads beyond it.
+    const std::string junk = "\x01\xff\x7f{\xfe} \x80\x80\x80\x80 }}{{";
     const Lines input = {"xboard", junk, std::string(1500, 'x'), std::string(3000, ' ') + "ping 3",
                          "level 99999999999999999999 99999999999999999999:99999999999999999999 99999999999999999999",
                          "level 32768 0:01 0", "sd 99999999999999999999", "protover 99999999999999999999",

@@ -25,6 +25,14 @@ namespace {
 using Lines = std::vector<std::string>;
 
 constexpr int LONGEST_LINE = 1023;
+
+// Under AddressSanitizer a table of gigabytes takes minutes to map (its
+// shadow memory is written in full): those cases are left to other builds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#else
+constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
 const std::string CONFIG = "mainHashSizeMB=1\n";
 
 std::vector<std::string> moveLines(const Lines& lines) {
@@ -305,6 +313,7 @@ private:
 };
 
 TEST_P(HashSizes, AreTakenReducedOrRefused) {
+    if (UNDER_ADDRESS_SANITIZER && GetParam().mayBeReduced) GTEST_SKIP() << "gigabytes under AddressSanitizer";
     const ScopedAsanOptions asanOptions;
     const std::string value = GetParam().value;
     const FileSet files = {{"kestrove.ini", "mainHashSizeMB=" + value + "\n"}};
