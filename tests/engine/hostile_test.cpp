@@ -272,6 +272,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "c2c4"}),
     [](const testing::TestParamInfo<FileCase>& param) { return std::string(param.param.name); });
 
+// A batch line longer than the buffer is refused whole: its tail, cut off
+// at 1,023 characters, would otherwise run as a command of its own.
+TEST(Batch, OverlongLineIsRefusedWhole) {
+    const std::string longLine = std::string(LONGEST_LINE, ' ') + "ping 9";
+    const FileSet files = {{"kestrove.ini", CONFIG}, {"long.txt", "ping 1\n" + longLine + "\r\nping 2\r\n"}};
+    EXPECT_EQ(runXboardScript({"batch long.txt"}, files),
+              (Lines{"info called cmdBatch(long.txt)", "pong 1",
+                     "tellusererror batch file \"long.txt\": line 2 is longer than 1023 characters, not run",
+                     "pong 2"}));
+}
+
 // Table sizes: 0 counts as 1; sizes that do not fit 16 bits are refused
 // with one message and the default kept; a size the machine cannot give is
 // halved until it can, with one message (whether 4 GB or 64 GB can be had
