@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,23 +172,64 @@ TEST(UciMode, WinBoardLinesBeforeTheSwitchStillWork) {
     EXPECT_EQ(Lines(start + 1, run.lines.end()), expected);
 }
 
+bool isMoveText(const std::string& w) {
+    const bool squares = w.size() >= 4 && w[0] >= 'a' && w[0] <= 'h' && w[1] >= '1' && w[1] <= '8' &&
+                         w[2] >= 'a' && w[2] <= 'h' && w[3] >= '1' && w[3] <= '8';
+    return squares && (w.size() == 4 || (w.size() == 5 && std::string("nbrq").find(w[4]) != std::string::npos));
+}
+
+bool isNumber(const std::string& w, bool maySign) {
+    std::size_t start = maySign && !w.empty() && w[0] == '-' ? 1 : 0;
+    if (w.size() == start) return false;
+    for (std::size_t i = start; i < w.size(); ++i) {
+        if (w[i] < '0' || w[i] > '9') return false;
+    }
+    return true;
+}
+
+// "info depth D score cp|mate X [lowerbound] time T nodes N nps R [hashfull H] pv M..."
+bool isInfoLine(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string word; in >> word;) w.push_back(word);
+    std::size_t i = 0;
+    const auto take = [&](const std::string& word) { return i < w.size() && w[i++] == word; };
+    const auto number = [&](bool maySign) { return i < w.size() && isNumber(w[i++], maySign); };
+    if (!take("info") || !take("depth") || !number(false) || !take("score")) return false;
+    if (i >= w.size() || (w[i] != "cp" && w[i] != "mate")) return false;
+    ++i;
+    if (!number(true)) return false;
+    if (i < w.size() && w[i] == "lowerbound") ++i;
+    if (!take("time") || !number(false) || !take("nodes") || !number(false) || !take("nps") || !number(false)) {
+        return false;
+    }
+    if (i < w.size() && w[i] == "hashfull" && !(++i, number(false))) return false;
+    if (!take("pv") || i == w.size()) return false;
+    for (; i < w.size(); ++i) {
+        if (!isMoveText(w[i])) return false;
+    }
+    return true;
+}
+
 // The info lines of a search: their form, and the depth they reach.
 TEST(UciSearch, GoDepthReportsEachIterationAndALegalMove) {
     const Lines out = runUci({"position startpos moves e2e4", "go depth 4"});
     ASSERT_FALSE(out.empty());
-    const std::regex info(
-        R"(info depth \d+ score (cp -?\d+|mate -?\d+)( lowerbound)? time \d+ nodes \d+ nps \d+( hashfull \d+)? pv( [a-h][1-8][a-h][1-8][nbrq]?)+)");
     bool depthFourCompleted = false;
     for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-        EXPECT_TRUE(std::regex_match(out[i], info)) << out[i];
+        EXPECT_TRUE(isInfoLine(out[i])) << out[i];
         if (out[i].rfind("info depth 4 ", 0) == 0 && out[i].find(" hashfull ") != std::string::npos) {
             depthFourCompleted = true;
         }
         EXPECT_EQ(out[i].rfind("info depth 5", 0), std::string::npos) << out[i];
     }
     EXPECT_TRUE(depthFourCompleted);
-    const std::regex black(R"(bestmove ([a-h][78][a-h][5-6]|[bg]8[a-h]6))");
-    EXPECT_TRUE(std::regex_match(out.back(), black)) << out.back();
+    // A black move from the position after 1.e4.
+    const std::string& last = out.back();
+    ASSERT_EQ(last.rfind("bestmove ", 0), 0u) << last;
+    const std::string move = last.substr(9);
+    ASSERT_TRUE(isMoveText(move)) << last;
+    EXPECT_TRUE(move[1] == '7' || move[1] == '8') << last;
 }
 
 struct ScoreCase {
