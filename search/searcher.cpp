@@ -3,7 +3,6 @@
 // root.cpp and tree.cpp.
 #include "search/searcher.h"
 
-
 #include <cstdio>
 
 #include "board/attack.h"
