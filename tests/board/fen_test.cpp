@@ -12,6 +12,7 @@
 #include "board/fen.h"
 #include "board/keys.h"
 #include "search/perft.h"
+#include "support/perft_table.h"
 
 namespace {
 
@@ -115,41 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
         SetUpCase{"4k3/8/8/8/8/8/8/4K3 w - -", 0, 0, 0},
         SetUpCase{"4k3/8/8/8/8/8/8/4K3 w - - 230 180", 0, 0, MAX_FIFTY_COUNTER}));
 
-struct FenPerftCase {
-    std::string fen;
-    int depth;
-    std::uint64_t nodes;
-};
-
-std::vector<FenPerftCase> loadFenPerftCases() {
-    std::ifstream in(KESTROVE_TEST_DATA_DIR "/perft_fen.epd");
-    std::vector<FenPerftCase> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string fen, field;
-        std::getline(fields, fen, ';');
-        while (std::getline(fields, field, ';')) {
-            std::istringstream f(field);
-            std::string d;
-            std::uint64_t nodes = 0;
-            f >> d >> nodes;
-            cases.push_back({fen, std::stoi(d.substr(1)), nodes});
-        }
-    }
-    return cases;
-}
-
 }  // namespace
 
 TEST(FenPerft, MatchesStockfishCounts) {
     initKeys();
-    const auto cases = loadFenPerftCases();
+    const auto cases = loadPerftTable(KESTROVE_TEST_DATA_DIR "/perft_fen.epd");
     ASSERT_FALSE(cases.empty());
     auto game = std::make_unique<Game>();
     MoveGenerator generator;
-    for (const FenPerftCase& c : cases) {
+    for (const PerftCase& c : cases) {
         FenPosition position;
         ASSERT_EQ(readFenText(c.fen, position), nullptr) << c.fen;
         setUpFromFen(*game, position);

@@ -2,52 +2,24 @@
 // for generation, make and take-back.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/keys.h"
 #include "search/perft.h"
+#include "support/perft_table.h"
 #include "support/position.h"
 
 namespace {
 
-struct PerftCase {
-    std::string fen;
-    int depth;
-    std::uint64_t nodes;
-};
-
 // Cases above this many nodes belong to the benchmark, not the tests.
 constexpr std::uint64_t MAX_TEST_NODES = 5'000'000;
-
-std::vector<PerftCase> loadCases() {
-    std::ifstream in(KESTROVE_TEST_DATA_DIR "/perft.epd");
-    std::vector<PerftCase> cases;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string fen, field;
-        std::getline(fields, fen, ';');
-        while (std::getline(fields, field, ';')) {
-            std::istringstream f(field);
-            std::string d;
-            std::uint64_t nodes = 0;
-            f >> d >> nodes;
-            const int depth = std::stoi(d.substr(1));
-            if (nodes <= MAX_TEST_NODES) cases.push_back({fen, depth, nodes});
-        }
-    }
-    return cases;
-}
 
 }  // namespace
 
 TEST(Perft, MatchesPublishedCounts) {
     initKeys();
-    const auto cases = loadCases();
+    const auto cases = loadPerftTable(KESTROVE_TEST_DATA_DIR "/perft.epd", MAX_TEST_NODES);
     ASSERT_GE(cases.size(), 20u);
     auto game = std::make_unique<Game>();
     MoveGenerator generator;
