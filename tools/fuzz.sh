@@ -6,7 +6,8 @@
 #   SECONDS  how long to fuzz (default 600)
 #   --keep   afterwards, merge the inputs that add coverage into fuzz/corpus
 #            (the small corpus kept in the repository and replayed by make test)
-# Environment: FUZZ_BUILD=build-fuzz (make fuzz: ASan and UBSan, the default)
+# Environment: FUZZ_JOBS=N runs N fuzzers side by side on the shared working
+# corpus (default 1; one per core at most), FUZZ_BUILD=build-fuzz (make fuzz: ASan and UBSan, the default)
 # or build-fuzz-fast (make fuzz-fast: UBSan only, several times faster; replay
 # its corpus under ASan now and then with FUZZ_BUILD=build-fuzz and SECONDS 0).
 # The growing working corpus, shared by both, lives in build-fuzz-corpus
@@ -19,7 +20,9 @@ cd "$(dirname "$0")/.."
 
 SECONDS_TO_RUN=${1:-600}
 KEEP=${2:-}
+JOBS=${FUZZ_JOBS:-1}
 [[ $SECONDS_TO_RUN =~ ^[0-9]+$ ]] || { echo "fuzz.sh: SECONDS must be a whole number" >&2; exit 2; }
+[[ $JOBS =~ ^[1-9][0-9]*$ ]] || { echo "fuzz.sh: FUZZ_JOBS must be a positive whole number" >&2; exit 2; }
 FUZZ_BUILD=${FUZZ_BUILD:-build-fuzz}
 FUZZER=$FUZZ_BUILD/fuzz/fuzz_dispatcher
 case $FUZZ_BUILD in
@@ -45,15 +48,25 @@ findings_before=$(find "$FINDINGS" -type f | wc -l)
 started=$(date +%s)
 limit=(-max_total_time="$SECONDS_TO_RUN")
 [ "$SECONDS_TO_RUN" -eq 0 ] && limit=(-runs=0)
-nice -n 10 "$FUZZER" "${limit[@]}" -timeout=30 -max_len=4096 \
-  -dict="$ROOT/fuzz/commands.dict" -artifact_prefix="$FINDINGS/" -print_final_stats=1 \
-  "$WORK" "$ROOT/fuzz/corpus" >"$LOG" 2>&1
-status=$?
+# Each job keeps its own log; libFuzzer rereads the shared working corpus
+# only at start, so side-by-side jobs explore independently.
+pids=()
+for job in $(seq 1 "$JOBS"); do
+  nice -n 10 "$FUZZER" "${limit[@]}" -timeout=30 -max_len=4096 -seed="$((started + job))" \
+    -dict="$ROOT/fuzz/commands.dict" -artifact_prefix="$FINDINGS/" -print_final_stats=1 \
+    "$WORK" "$ROOT/fuzz/corpus" >"$LOG.$job" 2>&1 &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=$?
+done
 elapsed=$(($(date +%s) - started))
+cat "$LOG".* >"$LOG"
+rm -f "$LOG".*
 
-executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$LOG" | tail -1)
-executions=${executions:-0}
-echo "$(date -u +%FT%TZ) $elapsed s $executions executions status $status $FUZZ_BUILD" >>"$RUNS"
+executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$LOG" | awk '{sum += $1} END {print sum + 0}')
+echo "$(date -u +%FT%TZ) $elapsed s $executions executions status $status $FUZZ_BUILD jobs $JOBS" >>"$RUNS"
 total=$(awk '{sum += $4} END {print sum + 0}' "$RUNS")
 findings_after=$(find "$FINDINGS" -type f | wc -l)
 new_findings=$((findings_after - findings_before))
