@@ -89,8 +89,13 @@ ScriptLine classify(const char* line) {
     return result;
 }
 
+// The engine reads the script back with the same reader, which drops one CR
+// before the line feed; a line that itself ends in CR ("new\r" from
+// "new\r \r\n") gets a second one, so the engine sees exactly the line that
+// was classified and a "new\r" cannot pass for "new" and lift the depth cap.
 void appendLine(std::string& script, const std::string& line) {
     script += line;
+    if (!line.empty() && line.back() == '\r') script += '\r';
     script += '\n';
 }
 

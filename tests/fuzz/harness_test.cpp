@@ -1,0 +1,96 @@
+// The fuzz harness must feed the engine exactly the lines it checked, or a
+// script can slip past its caps and turn a run of milliseconds into a full
+// timed search.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/lineio.h"
+#include "engine/numbers.h"
+#include "engine/tokenizer.h"
+#include "fuzz/command_harness.h"
+
+namespace {
+
+// Lines as the engine's console reader splits them.
+std::vector<std::string> consoleLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    if (bytes.empty()) return lines;
+    std::FILE* in = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    if (in == nullptr) return lines;
+    TextLine buffer{};
+    while (const char* line = readConsoleLine(buffer, in)) lines.emplace_back(line);
+    std::fclose(in);
+    return lines;
+}
+
+std::string firstToken(const std::string& line) {
+    TextLine copy{};
+    std::strncpy(copy.data(), line.c_str(), copy.size() - 1);
+    const TokenList tokens = tokenize(copy.data());
+    return tokens.count == 0 ? std::string() : std::string(tokens.command());
+}
+
+std::string secondToken(const std::string& line) {
+    TextLine copy{};
+    std::strncpy(copy.data(), line.c_str(), copy.size() - 1);
+    const TokenList tokens = tokenize(copy.data());
+    return tokens.count < 2 ? std::string() : std::string(tokens.tokens[1]);
+}
+
+const std::string DEPTH_CAP = "sd " + std::to_string(HARNESS_MAX_DEPTH);
+
+TEST(FuzzHarness, TheEngineReadsBackTheLinesTheHarnessCapped) {
+    const std::string inputs[] = {
+        "new\ngo\n",
+        "new\r \r\ngo\n",                // "new\r": must not read back as "new"
+        "new\r\r\nsd 9\r\r\ngo\r\n",     // doubled CR on every line
+        "{new}\ngo\n",                   // a braced command is the command
+        "  new  \t\nsd 40\nperft 9\n",   // blanks around, tab inside
+        "sd 99999999999\nsd -3\nsd 2\r \r\n",
+        std::string("new\0x\ngo\n", 9),  // a NUL ends the line for the engine
+        "e2e4\rnew\ngo",                 // lone CR inside, no final line feed
+    };
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        const std::string script =
+            harnessScript(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+        const std::vector<std::string> engineLines = consoleLines(script);
+        ASSERT_FALSE(engineLines.empty());
+        EXPECT_EQ(engineLines.front(), DEPTH_CAP);
+        for (std::size_t i = 0; i < engineLines.size(); ++i) {
+            const std::string command = firstToken(engineLines[i]);
+            if (command == "new") {
+                ASSERT_LT(i + 1, engineLines.size());
+                EXPECT_EQ(engineLines[i + 1], DEPTH_CAP) << "after line " << i;
+            }
+            if (command == "sd") {
+                EXPECT_LE(cutTo16Bits(readNumber(secondToken(engineLines[i]).c_str())), HARNESS_MAX_DEPTH);
+            }
+            if (command == "perft") {
+                EXPECT_LE(readNumber(secondToken(engineLines[i]).c_str()), HARNESS_MAX_PERFT);
+            }
+        }
+        // Every input line the caps leave alone reaches the engine as it is,
+        // in order, with nothing but the harness's cap lines in between.
+        std::size_t next = 1;
+        for (const std::string& line : consoleLines(input)) {
+            const std::string command = firstToken(line);
+            const std::int64_t value = readNumber(secondToken(line).c_str());
+            if ((command == "sd" && cutTo16Bits(value) > HARNESS_MAX_DEPTH) ||
+                (command == "perft" && value > HARNESS_MAX_PERFT)) {
+                ++next;  // replaced by the cap, checked above
+                continue;
+            }
+            ASSERT_LT(next, engineLines.size());
+            EXPECT_EQ(engineLines[next], line);
+            next += command == "new" ? 2 : 1;
+        }
+        EXPECT_EQ(next, engineLines.size());
+    }
+}
+
+}  // namespace
