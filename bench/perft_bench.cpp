@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "board/keys.h"
 #include "search/perft.h"
+#include "tests/support/perft_table.h"
 
 namespace {
 
@@ -64,25 +63,17 @@ bool timeCount(Game& game, MoveGenerator& generator, PerftCache& cache, const ch
 // The deeper counts of the published suite that the tests leave out.
 int runSuite(Game& game, MoveGenerator& generator, PerftCache& cache) {
     constexpr std::uint64_t TESTED_NODES = 5'000'000;
-    std::ifstream in(KESTROVE_TEST_DATA_DIR "/perft.epd");
-    std::string line;
     int failures = 0, index = 0;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        ++index;
-        std::istringstream fields(line);
-        std::string fen, field;
-        std::getline(fields, fen, ';');
-        while (std::getline(fields, field, ';')) {
-            std::istringstream f(field);
-            std::string d;
-            std::uint64_t nodes = 0;
-            f >> d >> nodes;
-            if (nodes <= TESTED_NODES) continue;
-            setUp(game, fen.c_str());
-            const std::string name = "suite#" + std::to_string(index);
-            if (!timeCount(game, generator, cache, name.c_str(), std::stoi(d.substr(1)), nodes)) ++failures;
+    std::string lastFen;
+    for (const PerftCase& entry : loadPerftTable(KESTROVE_TEST_DATA_DIR "/perft.epd")) {
+        if (entry.fen != lastFen) {  // positions are numbered as they stand in the file
+            ++index;
+            lastFen = entry.fen;
         }
+        if (entry.nodes <= TESTED_NODES) continue;
+        setUp(game, entry.fen.c_str());
+        const std::string name = "suite#" + std::to_string(index);
+        if (!timeCount(game, generator, cache, name.c_str(), entry.depth, entry.nodes)) ++failures;
     }
     return failures;
 }

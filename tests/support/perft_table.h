@@ -1,4 +1,4 @@
-// Test-only reader of the published perft tables: "position ;D<depth> <nodes> ...".
+// Reader of the published perft tables ("position ;D<depth> <nodes> ..."), shared by the tests and the perft bench.
 #pragma once
 
 #include <cstdint>
