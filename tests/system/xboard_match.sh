@@ -57,7 +57,7 @@ check_games() {  # PGN GAMES
       } else if (result == "0-1") {
         if (reason ~ /^Black mates$|^White resigns$|^Xboard adjudication: Checkmate$/) sound = 1
       } else if (result == "1/2-1/2") {
-        if (reason ~ /[Ss]talemate|[Rr]epetition|50.moves? rule|[Ii]nsufficient mating material|^Technical drawn$/) sound = 1
+        if (reason ~ /[Ss]talemate|[Rr]epetition|50.moves? rule|[Ff]ifty.move rule|[Ii]nsufficient mating material|^Technical drawn$/) sound = 1
       }
       printf "game %d: %s - %s %s {%s}%s\n", number, white, black, result, reason, sound ? note : "   <- FAULT"
       if (!sound) faults++
