@@ -79,7 +79,10 @@ if [ "$new_findings" -gt 0 ] || [ "$status" -ne 0 ]; then
   exit 1
 fi
 if [ "$KEEP" = --keep ]; then
-  "$FUZZER" -merge=1 -max_len=4096 "$ROOT/fuzz/corpus" "$WORK" >>"$LOG" 2>&1
+  # Only inputs that reach new code are kept (-use_counters=0: an edge taken
+  # more often is not new), so the replayed corpus stays small. The paths are
+  # absolute because the target works in a temporary folder of its own.
+  "$FUZZER" -merge=1 -use_counters=0 -max_len=4096 -timeout=30 "$ROOT/fuzz/corpus" "$WORK" >>"$LOG" 2>&1
   echo "fuzz.sh: fuzz/corpus now holds $(ls fuzz/corpus | wc -l) inputs"
 fi
 exit 0
