@@ -33,7 +33,7 @@ void UciEngine::cmdGo(WordCursor& words) {
         return;
     }
     // Analysis (a search until `stop`) wants the search's lines, not a book move.
-    if (ownBook_ && !limits.runsUntilStop() && playBookMove()) return;
+    if (ownBook_ && !limits.runsUntilStop(game_.current().sideToMove) && playBookMove()) return;
     search(limits);
 }
 
@@ -88,7 +88,7 @@ void UciEngine::search(const GoLimits& limits) {
     const std::int64_t depth = limits.depth >= 0 && limits.depth < MAX_SEARCH_DEPTH ? limits.depth : MAX_SEARCH_DEPTH;
     nodeLimit_ = limits.nodes >= 0 ? static_cast<std::uint64_t>(limits.nodes) : 0;
     stopRequested_ = false;
-    stopOnClosedInput_ = limits.runsUntilStop();
+    stopOnClosedInput_ = limits.runsUntilStop(side);
     // Lines waiting since before this `go` are looked at during it too.
     input_.rewindScan();
     search_.setListener(this);
@@ -98,7 +98,7 @@ void UciEngine::search(const GoLimits& limits) {
     clock_.stop();
     search_.setListener(nullptr);
     // The protocol wants the best move of such a search only after `stop`.
-    if (limits.runsUntilStop()) waitForStop();
+    if (limits.runsUntilStop(side)) waitForStop();
     sendBestMove();
 }
 

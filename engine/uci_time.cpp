@@ -20,8 +20,8 @@ std::uint32_t toCentiseconds(std::int64_t ms) {
 
 }  // namespace
 
-bool GoLimits::runsUntilStop() const {
-    return infinite || (!hasClock(WHITE) && !hasClock(BLACK) && moveTime < 0 && nodes < 0 && depth < 0);
+bool GoLimits::runsUntilStop(Colour side) const {
+    return infinite || (!hasClock(side) && moveTime < 0 && nodes < 0 && depth < 0);
 }
 
 std::int64_t clockBudgetMs(const GoLimits& limits, Colour side) {

@@ -23,9 +23,10 @@ struct GoLimits {
     bool infinite = false;
 
     bool hasClock(Colour side) const { return time[side] >= 0; }
-    // Nothing limits the search but `stop` (or a depth, which does not end
-    // the wait for `stop` when `infinite` was given).
-    bool runsUntilStop() const;
+    // Nothing limits `side`'s search but `stop` (or a depth, which does not
+    // end the wait for `stop` when `infinite` was given). The opponent's clock
+    // alone does not: the side to move has no time to share.
+    bool runsUntilStop(Colour side) const;
 };
 
 // The deepest iteration, as under the WinBoard front end.

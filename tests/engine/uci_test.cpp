@@ -352,6 +352,10 @@ INSTANTIATE_TEST_SUITE_P(
                     InfiniteCase{"NoLimits", "position startpos moves d2d4", "go"},
                     // The depth is reached long before stop: the move still waits.
                     InfiniteCase{"InfiniteWithADepth", "position startpos", "go infinite depth 2"},
+                    // Only the opponent's clock: black has no time to share. A
+                    // single legal move, so that a bounded search would answer at once.
+                    InfiniteCase{"OnlyTheOpponentsClock", "position fen 7k/8/6K1/8/8/8/8/R7 b - - 0 1",
+                                 "go wtime 5000 winc 100"},
                     // A single legal move needs no search, yet waits for stop.
                     InfiniteCase{"OneLegalMove", "position fen 7k/8/6K1/8/8/8/8/R7 b - - 0 1", "go infinite"}),
     [](const testing::TestParamInfo<InfiniteCase>& p) { return std::string(p.param.name); });

@@ -25,8 +25,11 @@ TEST(UciTime, LimitsByKindOfGo) {
     GoLimits depthOnly;
     depthOnly.depth = 5;
     EXPECT_EQ(searchTimeLimit(depthOnly, WHITE), NO_TIME_LIMIT);
-    EXPECT_FALSE(depthOnly.runsUntilStop());
-    EXPECT_TRUE(GoLimits{}.runsUntilStop());
+    EXPECT_FALSE(depthOnly.runsUntilStop(WHITE));
+    EXPECT_TRUE(GoLimits{}.runsUntilStop(WHITE));
+    // Only the opponent's clock: nothing to share, so it runs until stop.
+    EXPECT_TRUE(clock(-1, 5000).runsUntilStop(WHITE));
+    EXPECT_FALSE(clock(-1, 5000).runsUntilStop(BLACK));
     GoLimits moveTime;
     moveTime.moveTime = 1234;
     EXPECT_EQ(searchTimeLimit(moveTime, BLACK), 123u);
