@@ -1,17 +1,21 @@
 #include "fuzz/command_harness.h"
 
+#include <strings.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/config.h"
 #include "engine/engine.h"
 #include "engine/lineio.h"
 #include "engine/numbers.h"
 #include "engine/tokenizer.h"
+#include "engine/uci.h"
 
 namespace {
 
@@ -63,14 +67,99 @@ void writeHarnessFiles() {
 
 // What one input line becomes: itself, a capped version, or nothing.
 struct ScriptLine {
-    enum class Kind { keep, drop, capDepth, capPerft } kind = Kind::keep;
+    enum class Kind { keep, drop, capDepth, capPerft, replace } kind = Kind::keep;
     bool isNew = false;
+    std::string replacement;  // for Kind::replace
 };
+
+// The limits of a UCI `go`, each followed by its value, and their caps.
+struct GoCap {
+    const char* keyword;
+    std::int64_t cap;
+};
+constexpr GoCap UCI_GO_CAPS[] = {
+    {"depth", HARNESS_MAX_DEPTH},          {"perft", HARNESS_MAX_PERFT},
+    {"nodes", HARNESS_MAX_NODES},          {"movetime", HARNESS_MAX_MILLISECONDS},
+    {"wtime", HARNESS_MAX_MILLISECONDS},   {"btime", HARNESS_MAX_MILLISECONDS},
+    {"winc", HARNESS_MAX_MILLISECONDS},    {"binc", HARNESS_MAX_MILLISECONDS},
+};
+
+const GoCap* findGoCap(const char* word) {
+    for (const GoCap& entry : UCI_GO_CAPS) {
+        if (std::strcmp(word, entry.keyword) == 0) return &entry;
+    }
+    return nullptr;
+}
+
+// A UCI `go` with a limit above its cap, rebuilt with the cap. The words are
+// split and read as the UCI front end reads them: a keyword takes the next
+// word as its value, whatever it is.
+bool capUciGo(const char* line, std::string& capped) {
+    TextLine copy{};
+    std::strncpy(copy.data(), line, copy.size() - 1);
+    WordCursor words(copy.data());
+    const char* command = words.next();
+    if (command == nullptr || std::strcmp(command, "go") != 0) return false;
+    capped = "go";
+    bool changed = false;
+    while (const char* word = words.next()) {
+        capped += ' ';
+        capped += word;
+        const GoCap* limit = findGoCap(word);
+        if (limit == nullptr) continue;
+        const char* value = words.next();
+        if (value == nullptr) break;
+        capped += ' ';
+        if (readNumber(value) > limit->cap) {
+            capped += std::to_string(limit->cap);
+            changed = true;
+        } else {
+            capped += value;
+        }
+    }
+    return changed;
+}
+
+// A UCI `setoption name Hash value N` that the front end would take, with N
+// above the cap, as the capped line; a table of gigabytes would trip the
+// fuzzer's memory limit. Read as the front end reads it: the name is the
+// words up to "value", the value the words after it.
+bool capUciHash(const char* line, std::string& capped) {
+    TextLine copy{};
+    std::strncpy(copy.data(), line, copy.size() - 1);
+    WordCursor words(copy.data());
+    const char* command = words.next();
+    if (command == nullptr || std::strcmp(command, "setoption") != 0) return false;
+    const char* keyword = words.next();
+    if (keyword == nullptr || strcasecmp(keyword, "name") != 0) return false;
+    std::string name;
+    const char* value = nullptr;
+    while (const char* word = words.next()) {
+        if (strcasecmp(word, "value") == 0) {
+            value = words.next();
+            break;
+        }
+        name += name.empty() ? "" : " ";
+        name += word;
+    }
+    // The front end refuses a value that does not start with a digit.
+    if (value == nullptr || strcasecmp(name.c_str(), "Hash") != 0 || std::isdigit(static_cast<unsigned char>(value[0])) == 0) {
+        return false;
+    }
+    const std::int64_t size = readNumber(value);
+    if (size <= HARNESS_MAX_HASH_MB || size > MAX_HASH_SIZE_MB) return false;
+    capped = "setoption name Hash value " + std::to_string(HARNESS_MAX_HASH_MB);
+    return true;
+}
 
 ScriptLine classify(const char* line) {
     ScriptLine result;
     if (std::strchr(line, '/') != nullptr) {
         result.kind = ScriptLine::Kind::drop;
+        return result;
+    }
+    if (capUciGo(line, result.replacement) || capUciHash(line, result.replacement)) {
+        result.kind = ScriptLine::Kind::replace;
         return result;
     }
     TextLine copy{};
@@ -134,6 +223,7 @@ std::string harnessScript(const std::uint8_t* data, std::size_t size) {
         case ScriptLine::Kind::drop: break;
         case ScriptLine::Kind::capDepth: appendLine(script, maxDepth); break;
         case ScriptLine::Kind::capPerft: appendLine(script, "perft " + std::to_string(HARNESS_MAX_PERFT)); break;
+        case ScriptLine::Kind::replace: appendLine(script, kind.replacement); break;
         }
         if (kind.isNew) appendLine(script, maxDepth);
     }

@@ -8,6 +8,8 @@
 // is given again after every `new`, which resets the depth), `perft` depths
 // above a small cap are lowered, and lines that name a path with "/" are
 // dropped, so that `batch` only reads files of the harness's own folder.
+// In UCI mode the same holds for `go`: its depth, perft depth, nodes and
+// times above their caps are lowered, and a Hash option above its cap too.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,10 @@
 // Deepest search and perft a script may ask for.
 inline constexpr int HARNESS_MAX_DEPTH = 2;
 inline constexpr int HARNESS_MAX_PERFT = 3;
+// Largest node count, time or increment (ms) and table (MB) a UCI line may ask for.
+inline constexpr int HARNESS_MAX_NODES = 5000;
+inline constexpr int HARNESS_MAX_MILLISECONDS = 20;
+inline constexpr int HARNESS_MAX_HASH_MB = 2;
 // Lines of one input beyond this are not run.
 inline constexpr int HARNESS_MAX_LINES = 500;
 

@@ -93,4 +93,40 @@ TEST(FuzzHarness, TheEngineReadsBackTheLinesTheHarnessCapped) {
     }
 }
 
+// UCI limits are capped as the UCI front end reads them; a line within
+// the caps, or one the front end refuses anyway, is left as it is.
+TEST(FuzzHarness, CapsUciLimits) {
+    struct Case {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"go perft 21", "go perft 3"},
+        {"go wtime 999999 btime 5 winc 100 depth 9 nodes 99999999 movetime 1000 infinite",
+         "go wtime 20 btime 5 winc 20 depth 2 nodes 5000 movetime 20 infinite"},
+        {"go\tdepth   30", "go depth 2"},
+        {"go searchmoves e2e4 depth 9", "go searchmoves e2e4 depth 2"},
+        {"go depth 2 perft 1", "go depth 2 perft 1"},
+        {"go depth depth 9", "go depth depth 9"},  // "depth" is the value: 0
+        {"go depth", "go depth"},
+        {"go binc 99\r", "go binc 20"},
+        {"setoption name Hash value 4096", "setoption name Hash value 2"},
+        {"setoption  NAME hash VALUE 64 more", "setoption name Hash value 2"},
+        {"setoption name Hash value 99999", "setoption name Hash value 99999"},  // refused
+        {"setoption name Hash value +64", "setoption name Hash value +64"},    // refused
+        {"setoption name Hash value 1", "setoption name Hash value 1"},
+        {"setoption name Clear Hash", "setoption name Clear Hash"},
+        {"setoption name Big Hash value 4096", "setoption name Big Hash value 4096"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string input = std::string(c.input) + "\n";
+        const std::string script =
+            harnessScript(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+        const std::vector<std::string> engineLines = consoleLines(script);
+        ASSERT_EQ(engineLines.size(), 2u);
+        EXPECT_EQ(engineLines[1], c.expected);
+    }
+}
+
 }  // namespace
