@@ -65,6 +65,7 @@ UciEngine::UciEngine(Game& game, Searcher& search, OpeningBook& book, Clock& clo
     // The WinBoard front end's thinking output must not reach a UCI front end.
     search_.statistics.post = false;
     search_.statistics.quiet = true;
+    search_.setReducedTableAnnounced(false);
     setUpStart(start_);
     search_.renewTable();
 }
@@ -152,6 +153,12 @@ void UciEngine::setHashOption(const char* value) {
     }
     search_.setHashSizeMB(static_cast<std::uint16_t>(size));
     search_.renewTable();
+    const TranspositionTable& table = search_.table();
+    if (table.wasReduced()) {
+        std::printf("info string Could not allocate %u MB for the hash table; using %u MB\n",
+                    static_cast<unsigned>(table.requestedMB()), static_cast<unsigned>(table.sizeMB()));
+        std::fflush(stdout);
+    }
 }
 
 void UciEngine::setOwnBookOption(const char* value) {

@@ -13,9 +13,9 @@
 
 namespace {
 
-std::unique_ptr<TranspositionTable> allocateTable(std::uint16_t sizeMB) {
+std::unique_ptr<TranspositionTable> allocateTable(std::uint16_t sizeMB, bool announceReduced) {
     auto table = std::make_unique<TranspositionTable>(sizeMB);
-    if (table->wasReduced()) {
+    if (announceReduced && table->wasReduced()) {
         std::printf("tellusererror Could not allocate %u MB for the hash table; using %u MB\n",
                     static_cast<unsigned>(table->requestedMB()), static_cast<unsigned>(table->sizeMB()));
         std::fflush(stdout);
@@ -28,7 +28,7 @@ std::unique_ptr<TranspositionTable> allocateTable(std::uint16_t sizeMB) {
 Searcher::Searcher(Game& game, std::uint16_t hashSizeMB, Clock& clock)
     : game_(game), board_(game.board), hashSizeMB_(hashSizeMB), clock_(clock) {
     clearSearch();
-    table_ = allocateTable(hashSizeMB_);
+    table_ = allocateTable(hashSizeMB_, announceReducedTable_);
     initKeys();
 }
 
@@ -51,7 +51,7 @@ void Searcher::clearSearch() {
 void Searcher::renewTable() {
     clearSearch();
     table_.reset();  // release first: the old and the new table need not fit together
-    table_ = allocateTable(hashSizeMB_);
+    table_ = allocateTable(hashSizeMB_, announceReducedTable_);
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,10 @@ public:
     void renewTable();
     // Size for the next renewTable (0 counts as 1).
     void setHashSizeMB(std::uint16_t sizeMB) { hashSizeMB_ = sizeMB; }
+    // Whether a table smaller than asked for is announced to the WinBoard
+    // front end (a tellusererror line); a front end that speaks otherwise
+    // turns it off and tells its own way.
+    void setReducedTableAnnounced(bool announced) { announceReducedTable_ = announced; }
     // The size of the table in use, which may be smaller than the one asked for.
     std::uint32_t hashSizeMB() const { return table_->sizeMB(); }
     const TranspositionTable& table() const { return *table_; }
@@ -134,6 +138,7 @@ private:
     Evaluator evaluator_;
     std::unique_ptr<TranspositionTable> table_;
     std::uint16_t hashSizeMB_ = 0;
+    bool announceReducedTable_ = true;
     std::uint16_t iterationDepth_ = 0;
     bool stopFlag_ = false;
     Clock& clock_;

@@ -360,6 +360,33 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HashSizes,
                                          HashCase{"Negative", "-1", REFUSED_NEGATIVE, false}),
                          [](const testing::TestParamInfo<HashCase>& param) { return std::string(param.param.name); });
 
+// In UCI mode a table smaller than asked for is told as an info string, once
+// per Hash setting, never as a WinBoard tellusererror (renewals included).
+TEST(HostileUci, ReducedTableIsToldAsInfoString) {
+    if (UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "gigabytes under AddressSanitizer";
+    const ScopedAsanOptions asanOptions;
+    const ScriptRun run = runScript({"uci", "setoption name Hash value 65535", "ucinewgame", "setoption name Clear Hash",
+                                     "position startpos moves e2e4", "go depth 2", "isready"},
+                                    {{"kestrove.ini", CONFIG}});
+    EXPECT_EQ(run.exitStatus, 0);
+    const auto ok = std::find(run.lines.begin(), run.lines.end(), "uciok");
+    ASSERT_NE(ok, run.lines.end());
+    const std::string reduced = "info string Could not allocate 65535 MB for the hash table; using ";
+    int told = 0;
+    bool moved = false;
+    for (auto line = ok + 1; line != run.lines.end(); ++line) {
+        EXPECT_NE(line->rfind("tellusererror", 0), 0u) << *line;
+        if (line->rfind("info string Could not", 0) == 0) {
+            EXPECT_EQ(line->rfind(reduced, 0), 0u) << *line;
+            ++told;
+        }
+        moved = moved || line->rfind("bestmove ", 0) == 0;
+    }
+    EXPECT_LE(told, 1);  // none where the machine grants 64 GB
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(run.lines.back(), "readyok");
+}
+
 // Absurd time controls and depth limits: whatever the numbers, `go` gives
 // one legal move and the program answers on. The depth limits run against a
 // short clock, so that a depth the search never reaches ends by time.
