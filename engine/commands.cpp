@@ -51,7 +51,7 @@ void WinBoardEngine::cmdNew(const TokenList&) { startNewGame(); }
 
 void WinBoardEngine::startNewGame() {
     engineClock.reset();
-    search->renewTable();
+    renewTable();
     game->resetToStartPosition();
     book->load(BOOK_FILE_NAME);
     forceMode = false;

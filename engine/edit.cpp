@@ -74,7 +74,7 @@ void WinBoardEngine::leaveEditMode() {
     editMode = false;
     game->setUpFromBoard(editSideToMove <= BLACK ? editSideToMove : WHITE);
     editSideToMove = NO_SIDE;
-    search->renewTable();
+    renewTable();
 }
 
 void WinBoardEngine::editSquare(const char* token, char letter, Square square) {

@@ -9,6 +9,13 @@
 #include "engine/output.h"
 #include "engine/uci.h"
 
+namespace {
+
+// Room for the reduced-table message with two five-digit sizes.
+constexpr int TABLE_MESSAGE_SIZE = 96;
+
+}  // namespace
+
 WinBoardEngine::WinBoardEngine() {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     // The one seeding of the one generator: position keys and book choices.
@@ -21,6 +28,7 @@ WinBoardEngine::WinBoardEngine() {
     // The game is large: built once on the heap, never on the stack.
     game = std::make_unique<Game>();
     search = std::make_unique<Searcher>(*game, mainHashSizeMB, engineClock);
+    announceReducedTable();
     search->statistics.quiet = xboardMode;
     search->statistics.post = false;
     book = std::make_unique<OpeningBook>(*game, *search);
@@ -32,6 +40,20 @@ WinBoardEngine::~WinBoardEngine() {
     book.reset();
     search.reset();
     game.reset();
+}
+
+void WinBoardEngine::renewTable() {
+    search->renewTable();
+    announceReducedTable();
+}
+
+void WinBoardEngine::announceReducedTable() const {
+    const TranspositionTable& table = search->table();
+    if (!table.wasReduced()) return;
+    char text[TABLE_MESSAGE_SIZE];
+    std::snprintf(text, sizeof text, "Could not allocate %u MB for the hash table; using %u MB",
+                  static_cast<unsigned>(table.requestedMB()), static_cast<unsigned>(table.sizeMB()));
+    sendUserError(text);
 }
 
 void WinBoardEngine::run() {

@@ -103,6 +103,9 @@ private:
     void cmdNotImplemented(const TokenList& tokens);
     void cmdUci(const TokenList& tokens);
     void startNewGame();
+    // A fresh, empty table; the user is told when it is smaller than asked for.
+    void renewTable();
+    void announceReducedTable() const;
 
     // turn.cpp
     void handleEngineToMove();

@@ -65,7 +65,6 @@ UciEngine::UciEngine(Game& game, Searcher& search, OpeningBook& book, Clock& clo
     // The WinBoard front end's thinking output must not reach a UCI front end.
     search_.statistics.post = false;
     search_.statistics.quiet = true;
-    search_.setReducedTableAnnounced(false);
     setUpStart(start_);
     search_.renewTable();
 }

@@ -3,32 +3,16 @@
 // root.cpp and tree.cpp.
 #include "search/searcher.h"
 
-#include <cstdio>
-
 #include "board/attack.h"
 #include "board/draw.h"
 #include "board/keys.h"
 #include "board/notation.h"
 #include "search/perft.h"
 
-namespace {
-
-std::unique_ptr<TranspositionTable> allocateTable(std::uint16_t sizeMB, bool announceReduced) {
-    auto table = std::make_unique<TranspositionTable>(sizeMB);
-    if (announceReduced && table->wasReduced()) {
-        std::printf("tellusererror Could not allocate %u MB for the hash table; using %u MB\n",
-                    static_cast<unsigned>(table->requestedMB()), static_cast<unsigned>(table->sizeMB()));
-        std::fflush(stdout);
-    }
-    return table;
-}
-
-}  // namespace
-
 Searcher::Searcher(Game& game, std::uint16_t hashSizeMB, Clock& clock)
     : game_(game), board_(game.board), hashSizeMB_(hashSizeMB), clock_(clock) {
     clearSearch();
-    table_ = allocateTable(hashSizeMB_, announceReducedTable_);
+    table_ = std::make_unique<TranspositionTable>(hashSizeMB_);
     initKeys();
 }
 
@@ -51,7 +35,7 @@ void Searcher::clearSearch() {
 void Searcher::renewTable() {
     clearSearch();
     table_.reset();  // release first: the old and the new table need not fit together
-    table_ = allocateTable(hashSizeMB_, announceReducedTable_);
+    table_ = std::make_unique<TranspositionTable>(hashSizeMB_);
 }
 
 // ---------------------------------------------------------------------------

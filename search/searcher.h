@@ -32,7 +32,8 @@ using PvTable = std::array<std::array<Move, PV_PLIES>, PV_PLIES>;
 class Searcher {
 public:
     // Allocates the table (hashSizeMB megabytes, 0 counting as 1, halved
-    // while the machine refuses) and draws the position keys.
+    // while the machine refuses: table().wasReduced() tells, the front end
+    // tells the user) and draws the position keys.
     Searcher(Game& game, std::uint16_t hashSizeMB, Clock& clock);
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
@@ -46,10 +47,6 @@ public:
     void renewTable();
     // Size for the next renewTable (0 counts as 1).
     void setHashSizeMB(std::uint16_t sizeMB) { hashSizeMB_ = sizeMB; }
-    // Whether a table smaller than asked for is announced to the WinBoard
-    // front end (a tellusererror line); a front end that speaks otherwise
-    // turns it off and tells its own way.
-    void setReducedTableAnnounced(bool announced) { announceReducedTable_ = announced; }
     // The size of the table in use, which may be smaller than the one asked for.
     std::uint32_t hashSizeMB() const { return table_->sizeMB(); }
     const TranspositionTable& table() const { return *table_; }
@@ -138,7 +135,6 @@ private:
     Evaluator evaluator_;
     std::unique_ptr<TranspositionTable> table_;
     std::uint16_t hashSizeMB_ = 0;
-    bool announceReducedTable_ = true;
     std::uint16_t iterationDepth_ = 0;
     bool stopFlag_ = false;
     Clock& clock_;
