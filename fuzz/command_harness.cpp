@@ -67,10 +67,15 @@ void writeHarnessFiles() {
 
 // What one input line becomes: itself, a capped version, or nothing.
 struct ScriptLine {
-    enum class Kind { keep, drop, capDepth, capPerft, replace } kind = Kind::keep;
+    enum class Kind { keep, drop, replace } kind = Kind::keep;
     bool isNew = false;
     std::string replacement;  // for Kind::replace
 };
+
+const std::string& depthCapLine() {
+    static const std::string line = "sd " + std::to_string(HARNESS_MAX_DEPTH);
+    return line;
+}
 
 // The limits of a UCI `go`, each followed by its value, and their caps.
 struct GoCap {
@@ -91,15 +96,10 @@ const GoCap* findGoCap(const char* word) {
     return nullptr;
 }
 
-// A UCI `go` with a limit above its cap, rebuilt with the cap. The words are
-// split and read as the UCI front end reads them: a keyword takes the next
-// word as its value, whatever it is.
-bool capUciGo(const char* line, std::string& capped) {
-    TextLine copy{};
-    std::strncpy(copy.data(), line, copy.size() - 1);
-    WordCursor words(copy.data());
-    const char* command = words.next();
-    if (command == nullptr || std::strcmp(command, "go") != 0) return false;
+// The words after a UCI `go`, rebuilt with every limit above its cap lowered
+// to it; false when none was. As the UCI front end reads them, a keyword
+// takes the next word as its value, whatever it is.
+bool capUciGo(WordCursor& words, std::string& capped) {
     capped = "go";
     bool changed = false;
     while (const char* word = words.next()) {
@@ -120,16 +120,11 @@ bool capUciGo(const char* line, std::string& capped) {
     return changed;
 }
 
-// A UCI `setoption name Hash value N` that the front end would take, with N
-// above the cap, as the capped line; a table of gigabytes would trip the
-// fuzzer's memory limit. Read as the front end reads it: the name is the
+// The words after a UCI `setoption`: when they set a Hash the front end
+// would take, above the cap, the capped line (a table of gigabytes would trip
+// the fuzzer's memory limit). As the front end reads them, the name is the
 // words up to "value", the value the words after it.
-bool capUciHash(const char* line, std::string& capped) {
-    TextLine copy{};
-    std::strncpy(copy.data(), line, copy.size() - 1);
-    WordCursor words(copy.data());
-    const char* command = words.next();
-    if (command == nullptr || std::strcmp(command, "setoption") != 0) return false;
+bool capUciHash(WordCursor& words, std::string& capped) {
     const char* keyword = words.next();
     if (keyword == nullptr || strcasecmp(keyword, "name") != 0) return false;
     std::string name;
@@ -152,28 +147,45 @@ bool capUciHash(const char* line, std::string& capped) {
     return true;
 }
 
+// The line as the UCI front end splits it (blanks and tabs).
+bool capUciLine(const char* line, std::string& capped) {
+    TextLine copy{};
+    std::strncpy(copy.data(), line, copy.size() - 1);
+    WordCursor words(copy.data());
+    const char* command = words.next();
+    if (command == nullptr) return false;
+    if (std::strcmp(command, "go") == 0) return capUciGo(words, capped);
+    if (std::strcmp(command, "setoption") == 0) return capUciHash(words, capped);
+    return false;
+}
+
+// The line as the WinBoard front end splits it.
+bool capWinBoardLine(const char* line, std::string& capped, bool& isNew) {
+    TextLine copy{};
+    std::strncpy(copy.data(), line, copy.size() - 1);
+    const TokenList tokens = tokenize(copy.data());
+    if (tokens.count == 0) return false;
+    const char* command = tokens.command();
+    isNew = std::strcmp(command, "new") == 0;
+    if (tokens.count < 2) return false;
+    const std::int64_t value = readNumber(tokens.tokens[1]);
+    if (std::strcmp(command, "sd") == 0 && cutTo16Bits(value) > HARNESS_MAX_DEPTH) {
+        capped = depthCapLine();
+        return true;
+    }
+    if (std::strcmp(command, "perft") == 0 && value > HARNESS_MAX_PERFT) {
+        capped = "perft " + std::to_string(HARNESS_MAX_PERFT);
+        return true;
+    }
+    return false;
+}
+
 ScriptLine classify(const char* line) {
     ScriptLine result;
     if (std::strchr(line, '/') != nullptr) {
         result.kind = ScriptLine::Kind::drop;
-        return result;
-    }
-    if (capUciGo(line, result.replacement) || capUciHash(line, result.replacement)) {
+    } else if (capUciLine(line, result.replacement) || capWinBoardLine(line, result.replacement, result.isNew)) {
         result.kind = ScriptLine::Kind::replace;
-        return result;
-    }
-    TextLine copy{};
-    std::strncpy(copy.data(), line, copy.size() - 1);
-    const TokenList tokens = tokenize(copy.data());
-    if (tokens.count == 0) return result;
-    const char* command = tokens.command();
-    result.isNew = std::strcmp(command, "new") == 0;
-    if (tokens.count < 2) return result;
-    const std::int64_t value = readNumber(tokens.tokens[1]);
-    if (std::strcmp(command, "sd") == 0 && cutTo16Bits(value) > HARNESS_MAX_DEPTH) {
-        result.kind = ScriptLine::Kind::capDepth;
-    } else if (std::strcmp(command, "perft") == 0 && value > HARNESS_MAX_PERFT) {
-        result.kind = ScriptLine::Kind::capPerft;
     }
     return result;
 }
@@ -206,8 +218,7 @@ void prepareHarnessFolder() {
 }
 
 std::string harnessScript(const std::uint8_t* data, std::size_t size) {
-    const std::string maxDepth = "sd " + std::to_string(HARNESS_MAX_DEPTH);
-    std::string script = maxDepth + "\n";
+    std::string script = depthCapLine() + "\n";
     if (size == 0) return script;
     // The engine's own reader splits the bytes, so the harness sees exactly
     // the lines the engine will (pieces of long lines, CR LF, NULs).
@@ -221,11 +232,9 @@ std::string harnessScript(const std::uint8_t* data, std::size_t size) {
         switch (kind.kind) {
         case ScriptLine::Kind::keep: appendLine(script, line); break;
         case ScriptLine::Kind::drop: break;
-        case ScriptLine::Kind::capDepth: appendLine(script, maxDepth); break;
-        case ScriptLine::Kind::capPerft: appendLine(script, "perft " + std::to_string(HARNESS_MAX_PERFT)); break;
         case ScriptLine::Kind::replace: appendLine(script, kind.replacement); break;
         }
-        if (kind.isNew) appendLine(script, maxDepth);
+        if (kind.isNew) appendLine(script, depthCapLine());
     }
     std::fclose(in);
     return script;
