@@ -45,6 +45,12 @@ char* WordCursor::next() {
     return word;
 }
 
+const char* WordCursor::peek() const {
+    const char* word = next_;
+    while (isBlank(*word)) ++word;
+    return *word == '\0' ? nullptr : word;
+}
+
 const UciEngine::Command UciEngine::commandTable[] = {
     {"uci", &UciEngine::cmdUci},
     {"isready", &UciEngine::cmdIsReady},

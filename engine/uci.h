@@ -22,7 +22,8 @@
 // While searching, the search's clock reading also looks at standard input
 // without waiting: `isready` is answered at once, `stop` and `quit` end the
 // search, and any other line waits in the input buffer until the search is
-// over.
+// over. The end of input ends any search at once: no one is left to wait for
+// its answer.
 //
 // Files: uci.cpp (loop, dispatch, options), uci_position.cpp (position),
 // uci_go.cpp (go, the search listener, perft).
@@ -30,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "board/fen.h"
 #include "board/game.h"
@@ -48,6 +50,8 @@ public:
     explicit WordCursor(char* line) : next_(line) {}
     // The next word, or null after the last.
     char* next();
+    // The start of the next word, left in place (not cut off); null after the last.
+    const char* peek() const;
 
 private:
     char* next_;
@@ -130,6 +134,6 @@ private:
     bool quit_ = false;
     // The running search: what ends it besides its clock.
     bool stopRequested_ = false;
-    bool stopOnClosedInput_ = false;
-    std::uint64_t nodeLimit_ = 0;
+    static constexpr std::uint64_t NO_NODE_LIMIT = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t nodeLimit_ = NO_NODE_LIMIT;
 };

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "board/attack.h"
 #include "board/notation.h"
@@ -13,16 +14,58 @@
 
 namespace {
 
-constexpr std::uint64_t MS_PER_CENTISECOND = 10;
 constexpr std::uint64_t HASH_PERMILL_DIVISOR = 100;  // thousandths of a percent to permill
 constexpr const char* NO_MOVE_TEXT = "0000";
 
-std::int64_t readValue(WordCursor& words) {
-    const char* word = words.next();
-    return word == nullptr ? 0 : readNumber(word);
+std::int64_t& whiteTime(GoLimits& limits) { return limits.time[WHITE]; }
+std::int64_t& blackTime(GoLimits& limits) { return limits.time[BLACK]; }
+std::int64_t& whiteIncrement(GoLimits& limits) { return limits.increment[WHITE]; }
+std::int64_t& blackIncrement(GoLimits& limits) { return limits.increment[BLACK]; }
+std::int64_t& movesToGo(GoLimits& limits) { return limits.movesToGo; }
+std::int64_t& depth(GoLimits& limits) { return limits.depth; }
+std::int64_t& nodes(GoLimits& limits) { return limits.nodes; }
+std::int64_t& moveTime(GoLimits& limits) { return limits.moveTime; }
+std::int64_t& perftDepth(GoLimits& limits) { return limits.perftDepth; }
+
+// The words of `go` that take a number, with the largest value each can mean.
+struct LimitWord {
+    const char* name;
+    std::int64_t& (*field)(GoLimits&);
+    std::int64_t largest;
+};
+constexpr std::int64_t LARGEST_COUNT = std::numeric_limits<std::int64_t>::max();
+constexpr LimitWord LIMIT_WORDS[] = {
+    {"wtime", whiteTime, LARGEST_TIME_MS},
+    {"btime", blackTime, LARGEST_TIME_MS},
+    {"winc", whiteIncrement, LARGEST_TIME_MS},
+    {"binc", blackIncrement, LARGEST_TIME_MS},
+    {"movestogo", movesToGo, LONGEST_HORIZON},
+    {"depth", depth, MAX_SEARCH_DEPTH},
+    {"nodes", nodes, LARGEST_COUNT},
+    {"movetime", moveTime, LARGEST_TIME_MS},
+    {"perft", perftDepth, LARGEST_COUNT},
+};
+
+const LimitWord* findLimitWord(const char* word) {
+    for (const LimitWord& entry : LIMIT_WORDS) {
+        if (std::strcmp(word, entry.name) == 0) return &entry;
+    }
+    return nullptr;
 }
 
-std::int64_t notNegative(std::int64_t value) { return value < 0 ? 0 : value; }
+// A limit whose value is missing, not a number or negative is no limit at
+// all: the front end is told, and the search runs as if the word had not
+// come (never as a limit of 0 nor an unbounded count).
+void readLimit(WordCursor& words, const LimitWord& limit, GoLimits& limits) {
+    const char* word = startsLikeNumber(words.peek()) ? words.next() : nullptr;
+    std::int64_t value = 0;
+    if (word != nullptr && readLimitValue(word, limit.largest, value)) {
+        limit.field(limits) = value;
+        return;
+    }
+    std::printf("info string go %s needs a whole number of 0 or more; ignored\n", limit.name);
+    std::fflush(stdout);
+}
 
 }  // namespace
 
@@ -42,24 +85,8 @@ void UciEngine::cmdGo(WordCursor& words) {
 GoLimits UciEngine::readGoLimits(WordCursor& words) {
     GoLimits limits;
     while (const char* word = words.next()) {
-        if (std::strcmp(word, "wtime") == 0) {
-            limits.time[WHITE] = notNegative(readValue(words));
-        } else if (std::strcmp(word, "btime") == 0) {
-            limits.time[BLACK] = notNegative(readValue(words));
-        } else if (std::strcmp(word, "winc") == 0) {
-            limits.increment[WHITE] = notNegative(readValue(words));
-        } else if (std::strcmp(word, "binc") == 0) {
-            limits.increment[BLACK] = notNegative(readValue(words));
-        } else if (std::strcmp(word, "movestogo") == 0) {
-            limits.movesToGo = notNegative(readValue(words));
-        } else if (std::strcmp(word, "depth") == 0) {
-            limits.depth = notNegative(readValue(words));
-        } else if (std::strcmp(word, "nodes") == 0) {
-            limits.nodes = notNegative(readValue(words));
-        } else if (std::strcmp(word, "movetime") == 0) {
-            limits.moveTime = notNegative(readValue(words));
-        } else if (std::strcmp(word, "perft") == 0) {
-            limits.perftDepth = notNegative(readValue(words));
+        if (const LimitWord* limit = findLimitWord(word)) {
+            readLimit(words, *limit, limits);
         } else if (std::strcmp(word, "infinite") == 0) {
             limits.infinite = true;
         }
@@ -86,9 +113,8 @@ void UciEngine::search(const GoLimits& limits) {
     }
     const Colour side = game_.current().sideToMove;
     const std::int64_t depth = limits.depth >= 0 && limits.depth < MAX_SEARCH_DEPTH ? limits.depth : MAX_SEARCH_DEPTH;
-    nodeLimit_ = limits.nodes >= 0 ? static_cast<std::uint64_t>(limits.nodes) : 0;
+    nodeLimit_ = limits.nodes >= 0 ? static_cast<std::uint64_t>(limits.nodes) : NO_NODE_LIMIT;
     stopRequested_ = false;
-    stopOnClosedInput_ = limits.runsUntilStop(side);
     // Lines waiting since before this `go` are looked at during it too.
     input_.rewindScan();
     search_.setListener(this);
@@ -133,11 +159,12 @@ bool UciEngine::serveDuringSearch(char* line) {
 }
 
 bool UciEngine::shouldStop(std::uint64_t nodes) {
-    if (nodeLimit_ > 0 && nodes >= nodeLimit_) return true;
+    if (nodes >= nodeLimit_) return true;
     input_.readAvailable();
     input_.scanNewLines([this](char* line) { return serveDuringSearch(line); });
-    // With its input gone no `stop` can come; a search that waits for one ends.
-    if (input_.closed() && stopOnClosedInput_) stopRequested_ = true;
+    // With its input gone no front end waits for the answer and no `stop` can
+    // come: the search ends now, whatever its limits, as it would on `quit`.
+    if (input_.closed()) stopRequested_ = true;
     return stopRequested_;
 }
 

@@ -1,12 +1,14 @@
 #include "engine/uci_time.h"
 
 #include <algorithm>
+#include <cctype>
+
+#include "engine/numbers.h"
 
 #include "search/searcher.h"
 
 namespace {
 
-constexpr std::int64_t MS_PER_CENTISECOND = 10;
 // Share of the increment spent on the move it comes with: the rest builds a
 // cushion against the delays the reserve does not cover.
 constexpr std::int64_t INCREMENT_NUMERATOR = 3;
@@ -19,6 +21,20 @@ std::uint32_t toCentiseconds(std::int64_t ms) {
 }
 
 }  // namespace
+
+bool startsLikeNumber(const char* word) {
+    return word != nullptr && (std::isdigit(static_cast<unsigned char>(word[0])) != 0 || word[0] == '+' || word[0] == '-');
+}
+
+bool readLimitValue(const char* word, std::int64_t largest, std::int64_t& value) {
+    const char* digits = word[0] == '+' ? word + 1 : word;
+    if (*digits == '\0') return false;
+    for (const char* p = digits; *p != '\0'; ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p)) == 0) return false;
+    }
+    value = std::min(readNumber(digits), largest);
+    return true;
+}
 
 bool GoLimits::runsUntilStop(Colour side) const {
     return infinite || (!hasClock(side) && moveTime < 0 && nodes < 0 && depth < 0);

@@ -41,6 +41,19 @@ inline constexpr std::uint32_t MIN_LIMIT_CENTISECONDS = 1;
 // No limit at all, for searches that end on `stop`.
 inline constexpr std::uint32_t NO_TIME_LIMIT = 0xFFFFFFFFu;
 
+inline constexpr std::int64_t MS_PER_CENTISECOND = 10;
+// The largest time (clock, increment or move time) a search can honour: the
+// searcher's longest limit, about 497 days. Larger values are cut to it.
+inline constexpr std::int64_t LARGEST_TIME_MS = static_cast<std::int64_t>(NO_TIME_LIMIT - 1) * MS_PER_CENTISECOND;
+
+// The value after a limit word of `go` is a whole number of 0 or more. A
+// word that starts like a number (a digit or a sign) is the limit's value
+// even when it is malformed; any other word is left to be read on its own.
+bool startsLikeNumber(const char* word);
+// The value of `word` cut to `largest`; false when it is not a whole number
+// of 0 or more.
+bool readLimitValue(const char* word, std::int64_t largest, std::int64_t& value);
+
 // Thinking time in milliseconds for the side to move from its clock.
 std::int64_t clockBudgetMs(const GoLimits& limits, Colour side);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "engine/config.h"
 #include "engine/engine.h"
@@ -98,7 +99,7 @@ const GoCap* findGoCap(const char* word) {
 
 // The words after a UCI `go`, rebuilt with every limit above its cap lowered
 // to it; false when none was. As the UCI front end reads them, a keyword
-// takes the next word as its value, whatever it is.
+// takes the next word as its value only when it starts like a number.
 bool capUciGo(WordCursor& words, std::string& capped) {
     capped = "go";
     bool changed = false;
@@ -107,10 +108,11 @@ bool capUciGo(WordCursor& words, std::string& capped) {
         capped += word;
         const GoCap* limit = findGoCap(word);
         if (limit == nullptr) continue;
+        if (!startsLikeNumber(words.peek())) continue;  // the next word is read as a word of its own
         const char* value = words.next();
-        if (value == nullptr) break;
+        std::int64_t number = 0;
         capped += ' ';
-        if (readNumber(value) > limit->cap) {
+        if (readLimitValue(value, std::numeric_limits<std::int64_t>::max(), number) && number > limit->cap) {
             capped += std::to_string(limit->cap);
             changed = true;
         } else {

@@ -52,12 +52,14 @@ WorkDir::~WorkDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-ScriptRun runScript(const std::vector<std::string>& input, const FileSet& files) {
+ScriptRun runScript(const std::vector<std::string>& input, const FileSet& files, int deadlineSeconds) {
     WorkDir dir(files);
     std::string script;
     for (const std::string& line : input) script += line + "\n";
     writeFile(dir.path() + "/input.txt", script);
-    const std::string command = "cd '" + dir.path() + "' && '" KESTROVE_BINARY "' < input.txt > output.txt";
+    const std::string deadline = deadlineSeconds > 0 ? "timeout -s KILL " + std::to_string(deadlineSeconds) + " " : "";
+    const std::string command =
+        "cd '" + dir.path() + "' && " + deadline + "'" KESTROVE_BINARY "' < input.txt > output.txt";
     const int status = std::system(command.c_str());
     ScriptRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

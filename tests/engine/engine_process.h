@@ -33,8 +33,11 @@ private:
 };
 
 // Feeds the lines to standard input and collects standard output. A last
-// line without a line feed (a prompt) is kept as a line of its own.
-ScriptRun runScript(const std::vector<std::string>& input, const FileSet& files = DEFAULT_FILES);
+// line without a line feed (a prompt) is kept as a line of its own. With a
+// deadline, a program still running after that many seconds is killed (its
+// exit status is then not 0).
+ScriptRun runScript(const std::vector<std::string>& input, const FileSet& files = DEFAULT_FILES,
+                    int deadlineSeconds = 0);
 
 // The output after `xboard` was answered: the script is run with "xboard"
 // prepended, and everything up to the console prompt that the empty answer

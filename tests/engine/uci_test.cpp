@@ -33,6 +33,24 @@ Lines runUci(const Lines& input, const FileSet& files = DEFAULT_FILES) {
     return {ok + 1, run.lines.end()};
 }
 
+// The answers to a script that ends with a search, its input kept open
+// until the `bestmove` (the end of input would end the search at once).
+Lines runUciSearch(const Lines& input, const FileSet& files = DEFAULT_FILES) {
+    EngineProcess engine(files);
+    engine.send("uci");
+    if (!engine.readUntil("uciok")) return {"(no uciok)"};
+    for (const std::string& line : input) engine.send(line);
+    Lines out;
+    std::string line;
+    while (engine.readLine(line)) {
+        out.push_back(line);
+        if (line.rfind("bestmove ", 0) == 0) break;
+    }
+    engine.send("quit");
+    engine.finish();
+    return out;
+}
+
 Lines withoutSearchInfo(const Lines& lines) {
     Lines kept;
     for (const std::string& line : lines) {
@@ -213,17 +231,17 @@ bool isInfoLine(const std::string& line) {
 
 // The info lines of a search: their form, and the depth they reach.
 TEST(UciSearch, GoDepthReportsEachIterationAndALegalMove) {
-    const Lines out = runUci({"position startpos moves e2e4", "go depth 4"});
+    const Lines out = runUciSearch({"position startpos moves e2e4", "go depth 5"});
     ASSERT_FALSE(out.empty());
-    bool depthFourCompleted = false;
+    bool depthFiveCompleted = false;
     for (std::size_t i = 0; i + 1 < out.size(); ++i) {
         EXPECT_TRUE(isInfoLine(out[i])) << out[i];
-        if (out[i].rfind("info depth 4 ", 0) == 0 && out[i].find(" hashfull ") != std::string::npos) {
-            depthFourCompleted = true;
+        if (out[i].rfind("info depth 5 ", 0) == 0 && out[i].find(" hashfull ") != std::string::npos) {
+            depthFiveCompleted = true;
         }
-        EXPECT_EQ(out[i].rfind("info depth 5", 0), std::string::npos) << out[i];
+        EXPECT_EQ(out[i].rfind("info depth 6", 0), std::string::npos) << out[i];
     }
-    EXPECT_TRUE(depthFourCompleted);
+    EXPECT_TRUE(depthFiveCompleted);
     // A black move from the position after 1.e4.
     const std::string& last = out.back();
     ASSERT_EQ(last.rfind("bestmove ", 0), 0u) << last;
@@ -244,7 +262,7 @@ TEST(UciSearch, MateScoresCountMoves) {
                               ScoreCase{"7k/8/6K1/8/p7/8/8/1R6 b - - 0 1", "score mate -1", nullptr},
                               // Rook and king against king: mate in two.
                               ScoreCase{"6k1/8/5K2/8/8/8/8/1R6 w - - 0 1", "score mate 2", nullptr}}) {
-        const Lines out = runUci({std::string("position fen ") + c.fen, "go depth 5"});
+        const Lines out = runUciSearch({std::string("position fen ") + c.fen, "go depth 5"});
         ASSERT_FALSE(out.empty());
         bool found = false;
         for (const std::string& line : out) found = found || line.find(c.score) != std::string::npos;
@@ -258,7 +276,7 @@ TEST(UciSearch, MateScoresCountMoves) {
 // A half-move clock of 99: every move but mate or a pawn move draws.
 TEST(UciSearch, HalfMoveClockCountsTowardsTheFiftyMoveRule) {
     const auto finalScore = [](const std::string& clock) {
-        const Lines out = runUci({"position fen 8/8/8/2k5/8/8/3QK3/8 w - - " + clock + " 80", "go depth 3"});
+        const Lines out = runUciSearch({"position fen 8/8/8/2k5/8/8/3QK3/8 w - - " + clock + " 80", "go depth 3"});
         std::string last;
         for (const std::string& line : out) {
             if (line.rfind("info depth 3 ", 0) == 0 && line.find(" hashfull ") != std::string::npos) last = line;
@@ -403,6 +421,66 @@ TEST(UciInfinite, EndOfInputEndsTheSearch) {
     EXPECT_NE(out.back(), "bestmove 0000");
 }
 
+// The twenty moves of the initial position.
+bool isInitialMove(const std::string& move) {
+    for (char file = 'a'; file <= 'h'; ++file) {
+        for (char target : {'3', '4'}) {
+            if (move == std::string{file, '2', file, target}) return true;
+        }
+    }
+    for (const char* knight : {"b1a3", "b1c3", "g1f3", "g1h3"}) {
+        if (move == knight) return true;
+    }
+    return false;
+}
+
+std::string answeredMove(const Lines& out) {
+    const std::string& last = out.empty() ? "" : out.back();
+    return last.rfind("bestmove ", 0) == 0 ? last.substr(9) : "(no bestmove: " + last + ")";
+}
+
+long countStartingWith(const Lines& out, const std::string& start) {
+    return std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+}
+
+// Every limit word with a value it cannot use, or a huge one, and the input
+// closed right after the `go`: one legal answer soon, never a search that
+// nothing ends. A malformed value is named once and the limit ignored.
+TEST(UciSearch, MalformedAndHugeLimitsEndWithTheInput) {
+    constexpr int DEADLINE_SECONDS = 20;
+    const char* const words[] = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes", "movetime", "mate"};
+    struct Value {
+        const char* text;
+        bool usable;
+    };
+    const Value values[] = {{"", false}, {" abc", false}, {" -5", false}, {" 99999999999999999999", true}};
+    for (const char* word : words) {
+        for (const auto& [value, usable] : values) {
+            const std::string go = std::string("go ") + word + value;
+            SCOPED_TRACE(go);
+            const ScriptRun run = runScript({"uci", "setoption name OwnBook value false", "position startpos", go},
+                                            DEFAULT_FILES, DEADLINE_SECONDS);
+            EXPECT_EQ(run.exitStatus, 0);
+            EXPECT_EQ(countStartingWith(run.lines, "bestmove "), 1);
+            EXPECT_TRUE(isInitialMove(answeredMove(run.lines))) << answeredMove(run.lines);
+            // "mate" is not a limit this front end reads: its words pass unread.
+            const long wanted = !usable && std::string(word) != "mate" ? 1 : 0;
+            EXPECT_EQ(countStartingWith(run.lines, std::string("info string go ") + word +
+                                                       " needs a whole number of 0 or more; ignored"),
+                      wanted);
+        }
+    }
+}
+
+// A malformed word leaves the words after it to be read: the depth still counts.
+TEST(UciSearch, AMalformedLimitLeavesTheNextWordItsOwn) {
+    const Lines out = runUciSearch({"position startpos", "go nodes depth 2"});
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.front(), "info string go nodes needs a whole number of 0 or more; ignored");
+    EXPECT_GE(countStartingWith(out, "info depth 2 "), 1);
+    EXPECT_EQ(countStartingWith(out, "info depth 3 "), 0);
+}
+
 TEST(UciSearch, OwnBookPlaysTheBookMoveWithoutSearching) {
     FileSet files = DEFAULT_FILES;
     files["kestrove_openings.txt"] = "e2e4 e7e5\n";
@@ -410,11 +488,10 @@ TEST(UciSearch, OwnBookPlaysTheBookMoveWithoutSearching) {
     EXPECT_EQ(withBook, Lines{"bestmove e2e4"});
     const Lines answered = withoutSearchInfo(runUci({"position startpos moves e2e4", "go movetime 50"}, files));
     EXPECT_EQ(answered, Lines{"bestmove e7e5"});
-    const ScriptRun off =
-        runScript({"uci", "setoption name OwnBook value false", "position startpos", "go depth 2"}, files);
-    EXPECT_FALSE(off.lines.empty());
+    const Lines off = runUciSearch({"setoption name OwnBook value false", "position startpos", "go depth 2"}, files);
+    EXPECT_FALSE(off.empty());
     bool searched = false;
-    for (const std::string& line : off.lines) searched = searched || line.rfind("info depth 2 ", 0) == 0;
+    for (const std::string& line : off) searched = searched || line.rfind("info depth 2 ", 0) == 0;
     EXPECT_TRUE(searched);
 }
 

@@ -107,7 +107,9 @@ TEST(FuzzHarness, CapsUciLimits) {
         {"go\tdepth   30", "go depth 2"},
         {"go searchmoves e2e4 depth 9", "go searchmoves e2e4 depth 2"},
         {"go depth 2 perft 1", "go depth 2 perft 1"},
-        {"go depth depth 9", "go depth depth 9"},  // "depth" is the value: 0
+        {"go depth depth 9", "go depth depth 2"},  // the first depth has no value
+        {"go nodes -5 perft 9", "go nodes -5 perft 3"},
+        {"go nodes perft", "go nodes perft"},
         {"go depth", "go depth"},
         {"go binc 99\r", "go binc 20"},
         {"setoption name Hash value 4096", "setoption name Hash value 2"},
