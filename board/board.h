@@ -61,7 +61,8 @@ struct Board {
     bool hasOrthogonalSliders(Colour c) const { return (count(c, ROOK) | count(c, QUEEN)) != 0; }
     bool hasDiagonalSliders(Colour c) const { return (count(c, BISHOP) | count(c, QUEEN)) != 0; }
 
-    // The 4-bit code of a square's piece: 8*colour + type, 0 when empty.
+    // The rank's eight squares in one word, file a in the lowest four bits:
+    // each square's code is 8*colour + type, 0 when empty.
     std::uint32_t rankCode(int rank) const;
 };
 

@@ -1,7 +1,7 @@
-// Test-only helper: sets up a game from a FEN-style position string. The
-// engine itself reads no position strings; tests use this to reach the
-// positions they need through the board set-up (castling rights follow from
-// the placement, and there is no en-passant square).
+// Test-only helper: sets up a game from a FEN-style placement and side to
+// move, through the board set-up that `edit` uses (castling rights follow
+// from the placement, and there is no en-passant square), unlike the engine's
+// strict FEN reader, which takes every field as given.
 #pragma once
 
 #include <string>
