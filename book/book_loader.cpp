@@ -33,6 +33,7 @@ bool isSkipped(const char* line) { return line[0] == '\0' || line[0] == COMMENT_
 
 bool OpeningBook::load(const char* fileName) {
     clear();
+    if (!hasTable()) return false;
     std::FILE* file = std::fopen(fileName, "r");
     if (file == nullptr) return false;
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
-#include <new>
 
 #include "board/keys.h"
 
@@ -42,23 +41,23 @@ bool samePosition(const BookEntry& e, const PlyRecord& ply, std::uint16_t state)
     return e.positionState == state && e.rankCodes == ply.rankCodes;
 }
 
-// Zeroed memory for `count` objects, as value-initialisation would give it.
-template <typename T>
-T* allocateZeroed(std::size_t count) {
-    auto* memory = static_cast<T*>(std::calloc(count, sizeof(T)));
-    if (memory == nullptr) throw std::bad_alloc();
-    return memory;
-}
-
 }  // namespace
 
-OpeningBook::OpeningBook(Game& game, Searcher& search, std::uint32_t capacity)
+OpeningBook::OpeningBook(Game& game, Searcher& search, std::uint32_t capacity, Allocator allocate)
     : game_(game),
       search_(search),
       capacity_(std::min(capacity, BOOK_CAPACITY)),
-      entries_(allocateZeroed<BookEntry>(BOOK_CAPACITY)),
-      index_(allocateZeroed<std::uint32_t>(INDEX_SIZE)),
-      draw_(drawRandom15) {}
+      entries_(static_cast<BookEntry*>(allocate(BOOK_CAPACITY, sizeof(BookEntry)))),
+      index_(static_cast<std::uint32_t*>(allocate(INDEX_SIZE, sizeof(std::uint32_t)))),
+      draw_(drawRandom15) {
+    // A book is a luxury: without memory for both parts the engine plays on
+    // without one.
+    if (entries_ == nullptr || index_ == nullptr) {
+        entries_.reset();
+        index_.reset();
+        capacity_ = 0;
+    }
+}
 
 void OpeningBook::clear() {
     root_ = nullptr;
@@ -78,6 +77,7 @@ std::uint32_t OpeningBook::findSlot(const PlyRecord& ply, std::uint16_t state) c
 }
 
 BookEntry* OpeningBook::findPosition(const PlyRecord& ply) const {
+    if (!hasTable()) return nullptr;
     const std::uint32_t slot = findSlot(ply, positionStateOf(ply));
     return index_[slot] == FREE_SLOT ? nullptr : &entries_[index_[slot] - 1];
 }

@@ -37,15 +37,21 @@ struct BookEntry {
 
 class OpeningBook {
 public:
+    // How the table is allocated: zeroed memory for `count` objects of `size`
+    // bytes, or null when the machine refuses.
+    using Allocator = void* (*)(std::size_t count, std::size_t size);
+
     // `capacity` is BOOK_CAPACITY in the engine; tests choose a small table to
-    // reach the full-table case.
-    OpeningBook(Game& game, Searcher& search, std::uint32_t capacity = BOOK_CAPACITY);
+    // reach the full-table case, and an allocator that fails. Without its
+    // table the book stays empty: it loads nothing and offers no move.
+    OpeningBook(Game& game, Searcher& search, std::uint32_t capacity = BOOK_CAPACITY,
+                Allocator allocate = std::calloc);
     OpeningBook(const OpeningBook&) = delete;
     OpeningBook& operator=(const OpeningBook&) = delete;
 
     // Empties the book and reads the file, writing its info lines and summary.
     // False, with an empty book and no message, when the file cannot be
-    // opened. Leaves the game in the initial position.
+    // opened or there is no table. Leaves the game in the initial position.
     bool load(const char* fileName);
 
     // The coordinate text of a continuation of the current position, chosen at
@@ -63,6 +69,8 @@ public:
     std::uint32_t entryCount() const { return entryCount_; }
     const BookEntry* entries() const { return entries_.get(); }
     std::uint32_t capacity() const { return capacity_; }
+    // False when the table could not be allocated.
+    bool hasTable() const { return entries_ != nullptr; }
 
     // The source of 15-bit random draws, the program's one generator unless a
     // test scripts the draws.

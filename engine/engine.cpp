@@ -32,6 +32,7 @@ WinBoardEngine::WinBoardEngine() {
     search->statistics.quiet = xboardMode;
     search->statistics.post = false;
     book = std::make_unique<OpeningBook>(*game, *search);
+    if (!book->hasTable()) sendUserError("Could not allocate the opening book's table; playing without a book");
     startNewGame();
 }
 

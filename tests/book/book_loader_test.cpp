@@ -1,6 +1,7 @@
 // Loading the book: the tree it builds, its counts and its messages.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -188,4 +189,36 @@ TEST_F(SmallBookTest, LineCutByTheFullTableIsNoDuplicate) {
     game->resetToStartPosition();
     EXPECT_EQ(book->addPosition(game->current(), Move{}, nullptr, isNew), nullptr);
     EXPECT_FALSE(isNew);
+}
+
+namespace {
+
+int allocationsLeft = 0;
+
+// Zeroed memory while allocations are left, then nothing: a machine that
+// runs out part way through the book's table.
+void* allocateWhileLeft(std::size_t count, std::size_t size) {
+    if (allocationsLeft <= 0) return nullptr;
+    --allocationsLeft;
+    return std::calloc(count, size);
+}
+
+}  // namespace
+
+// Without memory for its table (or for half of it) the book is empty and
+// stays so: nothing loads, no move is offered, nothing is touched.
+TEST_F(BookTest, AFailedTableAllocationLeavesAnEmptyBook) {
+    const std::string path = writeBook(TWO_LINES);
+    for (const int granted : {0, 1}) {
+        SCOPED_TRACE(granted);
+        allocationsLeft = granted;
+        OpeningBook starved(*game, *search, BOOK_CAPACITY, allocateWhileLeft);
+        EXPECT_FALSE(starved.hasTable());
+        EXPECT_EQ(starved.capacity(), 0u);
+        EXPECT_FALSE(starved.load(path.c_str()));
+        EXPECT_EQ(starved.entryCount(), 0u);
+        EXPECT_EQ(starved.root(), nullptr);
+        game->resetToStartPosition();
+        EXPECT_EQ(starved.chooseMove(), nullptr);
+    }
 }
