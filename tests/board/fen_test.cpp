@@ -32,6 +32,8 @@ struct RefusedCase {
 };
 
 class Refused : public testing::TestWithParam<RefusedCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.fen; }
 
 TEST_P(Refused, NamesTheReason) {
     FenPosition position;
@@ -86,6 +88,7 @@ struct SetUpCase {
 };
 
 class SetsUp : public testing::TestWithParam<SetUpCase> {};
+void PrintTo(const SetUpCase& c, std::ostream* out) { *out << c.fen; }
 
 TEST_P(SetsUp, TakesTheFieldsAsGiven) {
     initKeys();

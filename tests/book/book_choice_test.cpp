@@ -165,6 +165,8 @@ struct ProportionCase {
 };
 
 class BookProportions : public BookChoice, public testing::WithParamInterface<ProportionCase> {};
+// Test lists and failures show the case by its weights, not its bytes.
+void PrintTo(const ProportionCase& c, std::ostream* out) { *out << "c7c5 " << c.c7c5Weight << " e7e5 " << c.e7e5Weight; }
 
 TEST_P(BookProportions, FollowTheWeights) {
     constexpr int DRAWS = 4000;

@@ -54,6 +54,8 @@ struct MessageCase {
 };
 
 class BookMessages : public BookTest, public testing::WithParamInterface<MessageCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(BookMessages, WritesTheMessagesWithLineAndColumn) {
     const MessageCase& c = GetParam();

@@ -31,6 +31,8 @@ struct ReaderCase {
 };
 
 class LineReader : public testing::TestWithParam<ReaderCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(LineReader, GivesTheLinesOfTheFile) { EXPECT_EQ(readAll(GetParam().contents), GetParam().lines); }
 

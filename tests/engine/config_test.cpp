@@ -17,6 +17,8 @@ struct ConfigCase {
 };
 
 class ConfigFile : public testing::TestWithParam<ConfigCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const ConfigCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(ConfigFile, SetsTheKeys) {
     const ConfigCase& c = GetParam();

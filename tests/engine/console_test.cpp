@@ -87,6 +87,8 @@ struct TraceCase {
 };
 
 class TimeTrace : public testing::TestWithParam<TraceCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const TraceCase& c, std::ostream* out) { *out << c.name; }
 
 // Before a search the console shows the time control, then the clock and
 // the time remaining (which depend on the moment).

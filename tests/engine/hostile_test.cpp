@@ -208,6 +208,8 @@ struct FileCase {
 };
 
 class StartUpFiles : public testing::TestWithParam<FileCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(StartUpFiles, AreReportedAndTheEnginePlays) {
     const ScriptRun run = runScript({"xboard", "sd 2", "go", "ping 1", "quit"}, GetParam().files);
@@ -296,6 +298,7 @@ struct HashCase {
 };
 
 class HashSizes : public testing::TestWithParam<HashCase> {};
+void PrintTo(const HashCase& c, std::ostream* out) { *out << c.name; }
 
 // Under AddressSanitizer an allocation the machine refuses must come back
 // as null, as it does from the plain allocator, not end the program.
@@ -396,6 +399,7 @@ struct LimitCase {
 };
 
 class AbsurdLimits : public testing::TestWithParam<LimitCase> {};
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(AbsurdLimits, EngineStillMovesLegally) {
     Lines input = GetParam().settings;
@@ -447,6 +451,7 @@ struct EditLimitCase {
 };
 
 class EditLimits : public testing::TestWithParam<EditLimitCase> {};
+void PrintTo(const EditLimitCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(EditLimits, RefuseThePieceBeyondAndKeepTheRest) {
     Lines withExtra = {"force", "edit", "#"};

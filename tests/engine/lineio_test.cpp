@@ -32,6 +32,8 @@ struct ReaderCase {
 };
 
 class LineReaders : public testing::TestWithParam<ReaderCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(LineReaders, ConsoleReaderTrimsBlanks) {
     EXPECT_EQ(readAll(readConsoleLine, GetParam().contents), GetParam().consoleLines);

@@ -14,6 +14,8 @@ struct NumberCase {
 };
 
 class ReadNumber : public testing::TestWithParam<NumberCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.text; }
 
 TEST_P(ReadNumber, ReadsLeniently) { EXPECT_EQ(readNumber(GetParam().text), GetParam().value); }
 

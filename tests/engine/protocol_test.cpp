@@ -22,6 +22,8 @@ struct ExchangeCase {
 };
 
 class Exchange : public testing::TestWithParam<ExchangeCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const ExchangeCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(Exchange, AnswersExactly) {
     EXPECT_EQ(runXboardScript(GetParam().input, GetParam().files), GetParam().output);

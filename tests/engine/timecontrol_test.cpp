@@ -18,6 +18,8 @@ struct LevelCase {
 };
 
 class Level : public testing::TestWithParam<LevelCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const LevelCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(Level, SetsOrRefuses) {
     const LevelCase& c = GetParam();
@@ -63,6 +65,7 @@ struct BudgetCase {
 };
 
 class Budget : public testing::TestWithParam<BudgetCase> {};
+void PrintTo(const BudgetCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(Budget, SharesTheRemainingTime) {
     const BudgetCase& c = GetParam();

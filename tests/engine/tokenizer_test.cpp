@@ -29,6 +29,8 @@ std::vector<std::string> twentyTokens() {
 }
 
 class Tokenizer : public testing::TestWithParam<TokenCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(Tokenizer, SplitsTheLine) {
     std::string line = GetParam().line;

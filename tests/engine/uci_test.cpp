@@ -70,6 +70,8 @@ struct ExchangeCase {
 };
 
 class UciExchange : public testing::TestWithParam<ExchangeCase> {};
+// Test lists and failures show the case by its name, not its bytes.
+void PrintTo(const ExchangeCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(UciExchange, AnswersExactly) { EXPECT_EQ(runUci(GetParam().input), GetParam().output); }
 
@@ -332,6 +334,7 @@ struct InfiniteCase {
 };
 
 class UciInfinite : public testing::TestWithParam<InfiniteCase> {};
+void PrintTo(const InfiniteCase& c, std::ostream* out) { *out << c.name; }
 
 // An infinite search answers isready while it runs, gives its best move only
 // after stop, and lines other than isready, stop and quit wait until then.
