@@ -47,7 +47,7 @@ bool OpeningBook::load(const char* fileName) {
     LineEnd end = LineEnd::Read;
     bool tooLong = false;
     while (end == LineEnd::Read) {
-        const char* line = readBookLine(file, lineBuffer_, tooLong);
+        const char* line = readTextLine(file, lineBuffer_, tooLong);
         if (line == nullptr) break;
         ++lineNumber;  // skipped lines count too, so messages point into the file
         if (tooLong) {

@@ -18,7 +18,7 @@ bool takePendingLineFeed(std::FILE* file) {
 
 }  // namespace
 
-char* readBookLine(std::FILE* file, LineBuffer& buffer) {
+char* readTextLine(std::FILE* file, LineBuffer& buffer) {
     if (std::feof(file) || std::ferror(file)) return nullptr;
     if (std::fgets(buffer.data(), LINE_BUFFER_SIZE, file) == nullptr) return nullptr;
     buffer[LINE_BUFFER_SIZE - 1] = '\0';
@@ -34,9 +34,9 @@ char* readBookLine(std::FILE* file, LineBuffer& buffer) {
     return buffer.data();
 }
 
-char* readBookLine(std::FILE* file, LineBuffer& buffer, bool& tooLong) {
+char* readTextLine(std::FILE* file, LineBuffer& buffer, bool& tooLong) {
     tooLong = false;
-    char* line = readBookLine(file, buffer);
+    char* line = readTextLine(file, buffer);
     if (line == nullptr) return nullptr;
     // A piece as long as the buffer allows, not ended by the file, was cut.
     if (std::strlen(line) < LINE_BUFFER_SIZE - 1 || std::feof(file)) return line;

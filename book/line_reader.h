@@ -1,6 +1,7 @@
-// Reading text files one line at a time into a fixed buffer, for the opening
-// book. A line comes back without its line end; blanks are kept, since the
-// book's moves stand in fixed columns.
+// Reading text one line at a time into a fixed buffer: the program's one
+// line reader, for the opening book, the configuration and batch files and
+// standard input. A line comes back without its line end; blanks are kept
+// (the book's moves stand in fixed columns; the console trims its own).
 #pragma once
 
 #include <array>
@@ -15,10 +16,10 @@ using LineBuffer = std::array<char, LINE_BUFFER_SIZE>;
 // is a carriage return just before it (or at the end of the file), so that
 // files written with CR LF line ends read like any other. A line longer than
 // 1,023 characters comes back in pieces of at most 1,023 characters.
-char* readBookLine(std::FILE* file, LineBuffer& buffer);
+char* readTextLine(std::FILE* file, LineBuffer& buffer);
 
 // The same, except that a line longer than 1,023 characters is not handed on
 // in pieces: its first 1,023 characters come back with `tooLong` set and the
 // rest of it is skipped, so that the loader reports the line instead of
 // reading its tail as a variation of its own.
-char* readBookLine(std::FILE* file, LineBuffer& buffer, bool& tooLong);
+char* readTextLine(std::FILE* file, LineBuffer& buffer, bool& tooLong);

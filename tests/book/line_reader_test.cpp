@@ -19,7 +19,7 @@ std::vector<std::string> readAll(const std::string& contents) {
     std::rewind(file);
     LineBuffer buffer{};
     std::vector<std::string> lines;
-    while (const char* line = readBookLine(file, buffer)) lines.emplace_back(line);
+    while (const char* line = readTextLine(file, buffer)) lines.emplace_back(line);
     std::fclose(file);
     return lines;
 }

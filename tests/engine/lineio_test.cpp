@@ -39,6 +39,8 @@ TEST_P(LineReaders, ConsoleReaderTrimsBlanks) {
     EXPECT_EQ(readAll(readConsoleLine, GetParam().contents), GetParam().consoleLines);
 }
 
+char* readFileLine(TextLine& buffer, std::FILE* file) { return readTextLine(file, buffer); }
+
 TEST_P(LineReaders, FileReaderKeepsBlanks) { EXPECT_EQ(readAll(readFileLine, GetParam().contents), GetParam().fileLines); }
 
 const std::string PIECE(1023, 'x');
