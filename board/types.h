@@ -33,6 +33,7 @@ constexpr Square squareOf(int file, int rank) { return static_cast<Square>(10 * 
 constexpr bool isPlayingSquare(int s) { return s >= 22 && s <= 99 && s % 10 >= 2; }
 
 // Squares named by the castling rules and the tests.
+// clang-format off
 enum : Square {
     A1 = 22, B1, C1, D1, E1, F1, G1, H1,
     A2 = 32, B2, C2, D2, E2, F2, G2, H2,
@@ -43,6 +44,7 @@ enum : Square {
     A7 = 82, B7, C7, D7, E7, F7, G7, H7,
     A8 = 92, B8, C8, D8, E8, F8, G8, H8,
 };
+// clang-format on
 
 // Castling-rights bits, also the values castlingKind() returns.
 inline constexpr std::uint8_t WHITE_KING_SIDE = 1;
