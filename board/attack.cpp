@@ -130,7 +130,7 @@ bool leftKingInCheck(const PlyRecord& n) {
 
 bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square& checker) {
     const Square king = board.kingSquare(k);
-    const Colour mover = k ^ 1;
+    const Colour mover = opponentOf(k);
     count = 0;
     checker = 0;
     if (king == 0) return false;

@@ -7,7 +7,7 @@
 
 #include "board/board.h"
 #include "board/game.h"
-#include "movegen/move.h"
+#include "board/move.h"
 
 // Is s attacked by colour a? On true, attacker holds the first attacker
 // found: pawns, knights, then orthogonal and diagonal lines.

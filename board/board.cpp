@@ -34,7 +34,7 @@ void Board::setStartPieces() {
     clear();
     static constexpr PieceType backRank[8] = {ROOK, KNIGHT, BISHOP, QUEEN, KING, BISHOP, KNIGHT, ROOK};
     static constexpr std::uint8_t backRankSlot[8] = {2, 6, 4, 1, 0, 5, 7, 3};
-    for (Colour c = WHITE; c <= BLACK; ++c) {
+    for (const Colour c : SIDES) {
         const int homeRank = c == WHITE ? 1 : 8;
         const int pawnRank = c == WHITE ? 2 : 7;
         for (int f = 1; f <= 8; ++f) {

@@ -68,7 +68,7 @@ const char* listPlacement(const char* text, Placement* placements, int& count) {
 const char* checkMaterial(const Placement* placements, int count) {
     int counts[2][7] = {};
     for (int i = 0; i < count; ++i) ++counts[placements[i].colour][placements[i].type];
-    for (Colour c = WHITE; c <= BLACK; ++c) {
+    for (const Colour c : SIDES) {
         if (counts[c][KING] != 1) return "each side must have exactly one king";
         if (counts[c][PAWN] > PAWNS_PER_SIDE) return "more than eight pawns";
         int promoted = 0;
@@ -146,7 +146,7 @@ const char* readEnPassant(const char* text, const Board& board, Colour side, Squ
         return "an en-passant square off the rank a double step passes";
     }
     const Square square = squareOf(text[0] - 'a' + 1, expectedRank);
-    const Colour mover = side ^ 1;
+    const Colour mover = opponentOf(side);
     const int push = pawnPush[mover];
     if (!board.isEmpty(square) || !board.isEmpty(square - push) || !board.holds(square + push, PAWN, mover)) {
         return "an en-passant square no double step can have passed";
@@ -185,7 +185,7 @@ const char* readFen(const char* const* fields, int count, FenPosition& position)
     if (const char* error = readPlacement(fields[0], position.board)) return error;
     if (!readSide(fields[1], position.sideToMove)) return "the side to move must be w or b";
     const Board& board = position.board;
-    const Colour waiting = position.sideToMove ^ 1;
+    const Colour waiting = opponentOf(position.sideToMove);
     if (isAttacked(board, board.kingSquare(waiting), position.sideToMove)) return "the side not to move is in check";
     if (const char* error = readCastling(fields[2], board, position.castlingRights)) return error;
     if (const char* error = readEnPassant(fields[3], board, position.sideToMove, position.epSquare)) return error;

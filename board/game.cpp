@@ -69,13 +69,13 @@ void Game::setUpBoardRecord(PlyRecord& r, Colour side) {
     r.moveCount = 0;
     r.killerCount = 0;
     r.horizonRecord = nullptr;
-    for (Colour c = WHITE; c <= BLACK; ++c) {
+    for (const Colour c : SIDES) {
         int sum = 0;
         for (int t = PAWN; t <= QUEEN; ++t) sum += board.count(c, static_cast<PieceType>(t)) * pieceValue[t];
         r.material[c] = static_cast<std::int16_t>(sum);
     }
     r.sideToMove = side;
-    r.opponent = side ^ 1;
+    r.opponent = opponentOf(side);
     r.hasCastled = {0, 0};
     r.epSquare = 0;
     r.stateFlags = 0;
@@ -177,7 +177,7 @@ bool Game::isOk() const {
         ++counts[q.colour][q.pieceType];
         ++totals[q.colour];
     }
-    for (Colour c = WHITE; c <= BLACK; ++c) {
+    for (const Colour c : SIDES) {
         const PieceList& list = board.pieceLists[c];
         for (int i = 0; i < PIECE_SLOTS; ++i) {
             const Square s = list.slots[i];

@@ -10,7 +10,7 @@
 
 #include "board/board.h"
 #include "board/types.h"
-#include "movegen/move.h"
+#include "board/move.h"
 
 // Marks of PlyRecord::stateFlags.
 inline constexpr std::uint16_t ILLEGAL_POSITION = 1;  // the side to move can take the king

@@ -66,7 +66,7 @@ void Game::prepareChildPly(PlyRecord& n, const Move& m) {
     p.movePlayed = makeMoveRecord(m.from, m.to, m.epPawnSquare, m.promotion);
 
     n.sideToMove = p.opponent;
-    n.opponent = n.sideToMove ^ 1;
+    n.opponent = opponentOf(n.sideToMove);
     n.stateFlags = 0;
     n.repetitionCount = 0;
     n.horizonRecord = p.horizonRecord;
@@ -101,7 +101,7 @@ void Game::prepareChildPly(PlyRecord& n, const Move& m) {
             // Only a double push next to an enemy pawn makes an en-passant square.
             const int push = pawnPush[mover];
             if (m.to - m.from == 2 * push) {
-                const Colour enemy = mover ^ 1;
+                const Colour enemy = opponentOf(mover);
                 if (board.holds(m.to - 1, PAWN, enemy) || board.holds(m.to + 1, PAWN, enemy)) {
                     n.epSquare = static_cast<Square>(m.from + push);
                 }
@@ -235,7 +235,7 @@ void Game::prepareNullPly(PlyRecord& n) {
     p.movePlayed = Move{};
     p.captured = NO_CAPTURE;
     n.sideToMove = p.opponent;
-    n.opponent = n.sideToMove ^ 1;
+    n.opponent = opponentOf(n.sideToMove);
     n.stateFlags = 0;
     n.repetitionCount = 0;
     n.horizonRecord = nullptr;

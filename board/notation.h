@@ -7,7 +7,7 @@
 #include <array>
 
 #include "board/game.h"
-#include "movegen/move.h"
+#include "board/move.h"
 
 // "e4" and a terminating NUL.
 std::array<char, 3> squareName(int s);

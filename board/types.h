@@ -9,22 +9,16 @@
 // index is a border square that stops rays and knight jumps.
 using Square = std::uint8_t;
 
-using PieceType = std::uint8_t;
-inline constexpr PieceType NO_PIECE = 0;
-inline constexpr PieceType PAWN = 1;
-inline constexpr PieceType KNIGHT = 2;
-inline constexpr PieceType BISHOP = 3;
-inline constexpr PieceType ROOK = 4;
-inline constexpr PieceType QUEEN = 5;
-inline constexpr PieceType KING = 6;
+enum PieceType : std::uint8_t { NO_PIECE, PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING };
 
 // Colour codes; a square's colour also tells empty (2) and off the board (3),
 // so a border square never equals a side and never counts as empty.
-using Colour = std::uint8_t;
-inline constexpr Colour WHITE = 0;
-inline constexpr Colour BLACK = 1;
-inline constexpr Colour EMPTY = 2;
-inline constexpr Colour OFF_BOARD = 3;
+enum Colour : std::uint8_t { WHITE, BLACK, EMPTY, OFF_BOARD };
+
+// The two sides, for loops over both.
+inline constexpr Colour SIDES[] = {WHITE, BLACK};
+
+constexpr Colour opponentOf(Colour side) { return static_cast<Colour>(side ^ 1); }
 
 inline constexpr int BOARD_SIZE = 121;
 

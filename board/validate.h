@@ -7,7 +7,7 @@
 #pragma once
 
 #include "board/game.h"
-#include "movegen/move.h"
+#include "board/move.h"
 
 // True when makeMove may be given m in the position of n (the current
 // record, whose check marks are set): the piece on `from` belongs to the side

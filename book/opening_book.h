@@ -12,7 +12,7 @@
 
 #include "board/game.h"
 #include "book/line_reader.h"
-#include "movegen/move.h"
+#include "board/move.h"
 
 class Searcher;
 

@@ -39,52 +39,52 @@ constexpr std::size_t LONGEST_MOVE_TEXT = 5;
 }  // namespace
 
 const WinBoardEngine::Command WinBoardEngine::commandTable[] = {
-    {"protover", Arguments::exactlyOne, &WinBoardEngine::cmdProtover},
-    {"xboard", Arguments::any, &WinBoardEngine::cmdXboard},
-    {"new", Arguments::any, &WinBoardEngine::cmdNew},
-    {"ping", Arguments::exactlyOne, &WinBoardEngine::cmdPing},
-    {"accepted", Arguments::exactlyOne, &WinBoardEngine::cmdNothing},
-    {"rejected", Arguments::exactlyOne, &WinBoardEngine::cmdNothing},
-    {"quit", Arguments::any, &WinBoardEngine::cmdQuit},
-    {"random", Arguments::any, &WinBoardEngine::cmdNothing},
-    {"force", Arguments::any, &WinBoardEngine::cmdForce},
-    {"?", Arguments::any, &WinBoardEngine::cmdNothing},
-    {"white", Arguments::any, &WinBoardEngine::cmdNotImplemented},
-    {"black", Arguments::any, &WinBoardEngine::cmdNotImplemented},
-    {"level", Arguments::exactlyThree, &WinBoardEngine::cmdLevel},
-    {"st", Arguments::exactlyOne, &WinBoardEngine::cmdNotImplemented},
-    {"time", Arguments::exactlyOne, &WinBoardEngine::cmdNotImplemented},
-    {"otim", Arguments::exactlyOne, &WinBoardEngine::cmdNotImplemented},
-    {"sd", Arguments::exactlyOne, &WinBoardEngine::cmdSd},
-    {"go", Arguments::any, &WinBoardEngine::cmdGo},
-    {"draw", Arguments::any, &WinBoardEngine::cmdNothing},
-    {"result", Arguments::exactlyTwo, &WinBoardEngine::cmdResult},
-    {"edit", Arguments::any, &WinBoardEngine::cmdEdit},
-    {"hint", Arguments::any, &WinBoardEngine::cmdNothing},
-    {"bk", Arguments::any, &WinBoardEngine::cmdBk},
-    {"undo", Arguments::any, &WinBoardEngine::cmdUndo},
-    {"remove", Arguments::any, &WinBoardEngine::cmdRemove},
-    {"hard", Arguments::any, &WinBoardEngine::cmdNothing},
-    {"easy", Arguments::any, &WinBoardEngine::cmdNothing},
-    {"post", Arguments::any, &WinBoardEngine::cmdPost},
-    {"nopost", Arguments::any, &WinBoardEngine::cmdNopost},
-    {"analyze", Arguments::any, &WinBoardEngine::cmdNotImplemented},
-    {"computer", Arguments::any, &WinBoardEngine::cmdNothing},
-    {"nobook", Arguments::any, &WinBoardEngine::cmdNobook},
+    {"protover", Arguments::ExactlyOne, &WinBoardEngine::cmdProtover},
+    {"xboard", Arguments::Any, &WinBoardEngine::cmdXboard},
+    {"new", Arguments::Any, &WinBoardEngine::cmdNew},
+    {"ping", Arguments::ExactlyOne, &WinBoardEngine::cmdPing},
+    {"accepted", Arguments::ExactlyOne, &WinBoardEngine::cmdNothing},
+    {"rejected", Arguments::ExactlyOne, &WinBoardEngine::cmdNothing},
+    {"quit", Arguments::Any, &WinBoardEngine::cmdQuit},
+    {"random", Arguments::Any, &WinBoardEngine::cmdNothing},
+    {"force", Arguments::Any, &WinBoardEngine::cmdForce},
+    {"?", Arguments::Any, &WinBoardEngine::cmdNothing},
+    {"white", Arguments::Any, &WinBoardEngine::cmdNotImplemented},
+    {"black", Arguments::Any, &WinBoardEngine::cmdNotImplemented},
+    {"level", Arguments::ExactlyThree, &WinBoardEngine::cmdLevel},
+    {"st", Arguments::ExactlyOne, &WinBoardEngine::cmdNotImplemented},
+    {"time", Arguments::ExactlyOne, &WinBoardEngine::cmdNotImplemented},
+    {"otim", Arguments::ExactlyOne, &WinBoardEngine::cmdNotImplemented},
+    {"sd", Arguments::ExactlyOne, &WinBoardEngine::cmdSd},
+    {"go", Arguments::Any, &WinBoardEngine::cmdGo},
+    {"draw", Arguments::Any, &WinBoardEngine::cmdNothing},
+    {"result", Arguments::ExactlyTwo, &WinBoardEngine::cmdResult},
+    {"edit", Arguments::Any, &WinBoardEngine::cmdEdit},
+    {"hint", Arguments::Any, &WinBoardEngine::cmdNothing},
+    {"bk", Arguments::Any, &WinBoardEngine::cmdBk},
+    {"undo", Arguments::Any, &WinBoardEngine::cmdUndo},
+    {"remove", Arguments::Any, &WinBoardEngine::cmdRemove},
+    {"hard", Arguments::Any, &WinBoardEngine::cmdNothing},
+    {"easy", Arguments::Any, &WinBoardEngine::cmdNothing},
+    {"post", Arguments::Any, &WinBoardEngine::cmdPost},
+    {"nopost", Arguments::Any, &WinBoardEngine::cmdNopost},
+    {"analyze", Arguments::Any, &WinBoardEngine::cmdNotImplemented},
+    {"computer", Arguments::Any, &WinBoardEngine::cmdNothing},
+    {"nobook", Arguments::Any, &WinBoardEngine::cmdNobook},
     // Without its argument neither can do anything: refused like any other
     // wrong argument count.
-    {"batch", Arguments::atLeastOne, &WinBoardEngine::cmdBatch},
-    {"perft", Arguments::atLeastOne, &WinBoardEngine::cmdPerft},
-    {"uci", Arguments::any, &WinBoardEngine::cmdUci},
+    {"batch", Arguments::AtLeastOne, &WinBoardEngine::cmdBatch},
+    {"perft", Arguments::AtLeastOne, &WinBoardEngine::cmdPerft},
+    {"uci", Arguments::Any, &WinBoardEngine::cmdUci},
 };
 
 bool WinBoardEngine::argumentCountFits(int count, Arguments rule) {
     switch (rule) {
-    case Arguments::exactlyOne: return count == 1;
-    case Arguments::exactlyTwo: return count == 2;
-    case Arguments::exactlyThree: return count == 3;
-    case Arguments::atLeastOne: return count >= 1;
-    case Arguments::any: return true;
+    case Arguments::ExactlyOne: return count == 1;
+    case Arguments::ExactlyTwo: return count == 2;
+    case Arguments::ExactlyThree: return count == 3;
+    case Arguments::AtLeastOne: return count >= 1;
+    case Arguments::Any: return true;
     }
     return true;
 }

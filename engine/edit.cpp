@@ -49,7 +49,7 @@ void WinBoardEngine::cmdEdit(const TokenList&) {
 void WinBoardEngine::editCommand(const TokenList& tokens) {
     const char* token = tokens.command();
     if (std::strcmp(token, "c") == 0) {
-        editColour ^= 1;
+        editColour = opponentOf(editColour);
     } else if (std::strcmp(token, "#") == 0) {
         game->clearGame();
     } else if (std::strcmp(token, ".") == 0) {
@@ -72,7 +72,7 @@ void WinBoardEngine::editCommand(const TokenList& tokens) {
 // entries of the old game would be read as this one's: the table is renewed.
 void WinBoardEngine::leaveEditMode() {
     editMode = false;
-    game->setUpFromBoard(editSideToMove <= BLACK ? editSideToMove : WHITE);
+    game->setUpFromBoard(editSideToMove <= BLACK ? static_cast<Colour>(editSideToMove) : WHITE);
     editSideToMove = NO_SIDE;
     renewTable();
 }

@@ -63,7 +63,7 @@ private:
     // A command handler gets the line's tokens; the dispatcher has checked
     // their count.
     using Handler = void (WinBoardEngine::*)(const TokenList&);
-    enum class Arguments : std::uint8_t { any, exactlyOne, exactlyTwo, exactlyThree, atLeastOne };
+    enum class Arguments : std::uint8_t { Any, ExactlyOne, ExactlyTwo, ExactlyThree, AtLeastOne };
     struct Command {
         const char* name;
         Arguments arguments;
@@ -142,7 +142,7 @@ private:
     bool bookEnabled = true;
     bool resignEnabled = true;
     std::uint8_t engineSide = BLACK;
-    std::uint8_t editColour = WHITE;
+    Colour editColour = WHITE;
     std::uint8_t editSideToMove = NO_SIDE;
     std::uint16_t maxDepth = DEFAULT_MAX_DEPTH;
     Clock engineClock;

@@ -56,7 +56,7 @@ bool isKingPawnVsKing(const Board& board, Colour& strong, Colour& weak) {
         if (own.total == 2 && own.counts[PAWN] == 1 && own.counts[KING] == 1 && other.total == 1 &&
             other.counts[KING] == 1) {
             strong = c;
-            weak = c ^ 1;
+            weak = opponentOf(c);
             return true;
         }
     }

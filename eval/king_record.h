@@ -27,7 +27,7 @@ struct KingRecord {
 inline bool needsKingSafety(const Board& board, Colour x) {
     constexpr int MIN_OWN_PAWNS = 2;
     constexpr int MIN_MINORS_WITHOUT_HEAVY = 3;
-    const Colour y = x ^ 1;
+    const Colour y = opponentOf(x);
     if (board.count(x, PAWN) < MIN_OWN_PAWNS) return false;
     const int heavy = board.count(y, ROOK) + board.count(y, QUEEN);
     const int minors = board.count(y, KNIGHT) + board.count(y, BISHOP);
@@ -42,7 +42,7 @@ inline KingRecord makeKingRecord(const Board& board, Colour x) {
     k.file = static_cast<std::uint8_t>(fileOf(k.square));
     k.rank = static_cast<std::uint8_t>(rankOf(k.square));
     k.colour = x;
-    k.enemy = x ^ 1;
+    k.enemy = opponentOf(x);
     k.kingSafety = needsKingSafety(board, x) ? 1 : 0;
     return k;
 }

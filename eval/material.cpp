@@ -17,7 +17,7 @@ std::int16_t pieceMaterial(const PlyRecord& ply, const Board& board, Colour x) {
 // in pieces (or the pieces are even), every piece the other side trades off
 // brings the win closer. A small lead needs pawns to be worth anything.
 std::int16_t tradeBonus(const PlyRecord& ply, const Board& board, Colour s, int d) {
-    const Colour o = s ^ 1;
+    const Colour o = opponentOf(s);
     if (d > -TRADE_BONUS_MIN_LEAD && d < TRADE_BONUS_MIN_LEAD) return 0;
     const int ownPieces = pieceMaterial(ply, board, s);
     const int otherPieces = pieceMaterial(ply, board, o);
@@ -33,7 +33,7 @@ std::int16_t tradeBonus(const PlyRecord& ply, const Board& board, Colour s, int 
 }
 
 std::int16_t materialBalance(const PlyRecord& ply, const Board& board, Colour s) {
-    const Colour o = s ^ 1;
+    const Colour o = opponentOf(s);
     const int d = ply.material[s] - ply.material[o];
     const int adjustment = imbalance(board, s) - imbalance(board, o);
     return static_cast<std::int16_t>(d + adjustment + tradeBonus(ply, board, s, d));

@@ -67,7 +67,7 @@ void PawnStructure::buildRecord(const Board& board, Colour c) {
     r.fileRanks.fill(0);
     r.count = 0;
     r.colour = c;
-    r.enemy = c ^ 1;
+    r.enemy = opponentOf(c);
     r.enemyRecord = &records_[c ^ 1];
     const PieceList& list = board.pieceLists[c];
     const int pawnCount = list.counts[PAWN];

@@ -44,7 +44,7 @@ std::int16_t PieceTerms::knightTerm(Colour x, Square s) const {
 
 // Mobility counts captures as moves, so the enemy's colour is passed.
 std::int16_t PieceTerms::bishopTerm(Colour x, Square s) const {
-    const int n = countDiagonalMobility(*board_, s, x ^ 1);
+    const int n = countDiagonalMobility(*board_, s, opponentOf(x));
     const int mobility = (n - BISHOP_MOBILITY_BASE) * BISHOP_MOBILITY_NUMERATOR / MOBILITY_DIVISOR;
     return static_cast<std::int16_t>(bishopTable[s] + kingTropism[BISHOP][toEnemyKing(x, s).king] + mobility);
 }
@@ -57,7 +57,7 @@ std::int16_t PieceTerms::rookTerm(Colour x, Square s) const {
     else if (structure_->isHalfOpenFile(file)) term += ROOK_HALF_OPEN_FILE;
     term += kingTropism[ROOK][d.king];
     term += openFileBonus(file, d);
-    const int n = countOrthogonalMobility(*board_, s, x ^ 1);
+    const int n = countOrthogonalMobility(*board_, s, opponentOf(x));
     term += (n - ROOK_MOBILITY_BASE) * ROOK_MOBILITY_NUMERATOR / MOBILITY_DIVISOR;
     return static_cast<std::int16_t>(term);
 }
@@ -104,7 +104,7 @@ std::int16_t PieceTerms::kingShelter(Colour x, Square s) const {
         if (far.colour != x) sum += SHELTER_SECOND_NO_PIECE;
         else if (far.pieceType != PAWN) sum += SHELTER_SECOND_OFFICER;
     }
-    if (board.count(x ^ 1, QUEEN) > 0) sum *= SHELTER_QUEEN_FACTOR;
+    if (board.count(opponentOf(x), QUEEN) > 0) sum *= SHELTER_QUEEN_FACTOR;
     return static_cast<std::int16_t>(sum);
 }
 

@@ -68,9 +68,9 @@ void writeHarnessFiles() {
 
 // What one input line becomes: itself, a capped version, or nothing.
 struct ScriptLine {
-    enum class Kind { keep, drop, replace } kind = Kind::keep;
+    enum class Kind { Keep, Drop, Replace } kind = Kind::Keep;
     bool isNew = false;
-    std::string replacement;  // for Kind::replace
+    std::string replacement;  // for Kind::Replace
 };
 
 const std::string& depthCapLine() {
@@ -185,9 +185,9 @@ bool capWinBoardLine(const char* line, std::string& capped, bool& isNew) {
 ScriptLine classify(const char* line) {
     ScriptLine result;
     if (std::strchr(line, '/') != nullptr) {
-        result.kind = ScriptLine::Kind::drop;
+        result.kind = ScriptLine::Kind::Drop;
     } else if (capUciLine(line, result.replacement) || capWinBoardLine(line, result.replacement, result.isNew)) {
-        result.kind = ScriptLine::Kind::replace;
+        result.kind = ScriptLine::Kind::Replace;
     }
     return result;
 }
@@ -232,9 +232,9 @@ std::string harnessScript(const std::uint8_t* data, std::size_t size) {
         if (++lines > HARNESS_MAX_LINES) break;
         const ScriptLine kind = classify(line);
         switch (kind.kind) {
-        case ScriptLine::Kind::keep: appendLine(script, line); break;
-        case ScriptLine::Kind::drop: break;
-        case ScriptLine::Kind::replace: appendLine(script, kind.replacement); break;
+        case ScriptLine::Kind::Keep: appendLine(script, line); break;
+        case ScriptLine::Kind::Drop: break;
+        case ScriptLine::Kind::Replace: appendLine(script, kind.replacement); break;
         }
         if (kind.isNew) appendLine(script, depthCapLine());
     }

@@ -8,7 +8,7 @@
 
 #include "board/board.h"
 #include "board/game.h"
-#include "movegen/move.h"
+#include "board/move.h"
 
 class MoveGenerator {
 public:
@@ -21,7 +21,7 @@ public:
     }
 
 private:
-    void addMove(int from, int to, int epPawnSquare = 0, PieceType promotion = 0);
+    void addMove(int from, int to, int epPawnSquare = 0, PieceType promotion = NO_PIECE);
     void addPromotions(int from, int to);
 
     void generateEnPassant(int e);

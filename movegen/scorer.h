@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "board/game.h"
-#include "movegen/move.h"
+#include "board/move.h"
 
 // 121 x 121 counters by from- and to-square; the search adds to the counter
 // of each node's best move.

@@ -41,7 +41,7 @@ struct Pins {
 // no line with the king, and the relation table tells that at once.
 Pins findPins(const Board& board, Colour side, Square king) {
     Pins pins;
-    const Colour enemy = side ^ 1;
+    const Colour enemy = opponentOf(side);
     for (const Square s : board.pieceLists[enemy].slots) {
         if (s == 0) continue;
         const PieceType type = board.squares[s].pieceType;

@@ -12,7 +12,7 @@
 #include "board/game.h"
 #include "eval/evaluator.h"
 #include "movegen/generator.h"
-#include "movegen/move.h"
+#include "board/move.h"
 #include "movegen/scorer.h"
 #include "search/clock.h"
 #include "search/listener.h"

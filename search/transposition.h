@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "movegen/move.h"
+#include "board/move.h"
 
 // A probe that yields no usable score.
 inline constexpr int NO_HASH_SCORE = -29999;

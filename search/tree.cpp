@@ -289,7 +289,7 @@ bool Searcher::isDrawByRule(PlyRecord& n, int ply) { return checkDrawByRule(game
 // King, bishop and rook's pawn against a king standing on the queening
 // square, the bishop not controlling it: a draw however deep one searches.
 bool Searcher::isWrongBishopDraw(const PlyRecord& n) const {
-    for (Colour strong = WHITE; strong <= BLACK; ++strong) {
+    for (const Colour strong : SIDES) {
         const PieceList& mine = board_.pieceLists[strong];
         const PieceList& theirs = board_.pieceLists[strong ^ 1];
         if (mine.total != 3 || theirs.total != 1 || mine.counts[BISHOP] != 1 || mine.counts[PAWN] != 1) continue;
@@ -303,7 +303,7 @@ bool Searcher::isWrongBishopDraw(const PlyRecord& n) const {
         if (file != 1 && file != 8) return false;
         const Square queening = squareOf(file, promotionRank[strong]);
         const bool sameColour = (fileOf(bishop) + rankOf(bishop)) % 2 == (fileOf(queening) + rankOf(queening)) % 2;
-        return !sameColour && board_.kingSquare(strong ^ 1) == queening;
+        return !sameColour && board_.kingSquare(opponentOf(strong)) == queening;
     }
     (void)n;
     return false;

@@ -40,7 +40,7 @@ TEST(Geometry, FilesRanksAndDistance) {
 TEST(Board, StartPosition) {
     Board b;
     b.setStartPieces();
-    for (Colour c = WHITE; c <= BLACK; ++c) {
+    for (const Colour c : SIDES) {
         EXPECT_EQ(b.pieceLists[c].total, 16);
         const std::uint8_t expected[7] = {0, 8, 2, 2, 2, 1, 1};
         for (int t = 0; t < 7; ++t) EXPECT_EQ(b.pieceLists[c].counts[t], expected[t]);

@@ -19,7 +19,7 @@ void copyPieces(const Board& from, Board& to, SquareMap map, bool swapColours) {
         for (int slot = 0; slot < PIECE_SLOTS; ++slot) {
             const Square s = list.slots[slot];
             if (s == 0) continue;
-            const Colour colour = swapColours ? c ^ 1 : c;
+            const Colour colour = swapColours ? opponentOf(c) : c;
             to.restorePiece(map(s), from.squares[s].pieceType, colour, static_cast<std::uint8_t>(slot));
         }
     }
@@ -31,7 +31,7 @@ void setUpColourFlipped(const Game& source, Game& twin) {
     const PlyRecord& from = source.current();
     twin.clearGame();
     copyPieces(source.board, twin.board, [](int s) { return eval::mirrorSquare(s); }, true);
-    twin.setUpFromBoard(from.sideToMove ^ 1);
+    twin.setUpFromBoard(opponentOf(from.sideToMove));
     PlyRecord& to = twin.current();
     to.hasCastled = {from.hasCastled[BLACK], from.hasCastled[WHITE]};
     to.castlingRights = swapCastlingRights(from.castlingRights);

@@ -55,7 +55,7 @@ struct SearchFixture {
         const Colour mover = game->current().sideToMove;
         makeMoveFromText(*game, text.c_str());
         const Square king = game->board.kingSquare(mover);
-        const bool safe = !isAttacked(game->board, king, mover ^ 1);
+        const bool safe = !isAttacked(game->board, king, opponentOf(mover));
         game->takeBack();
         return safe;
     }

@@ -33,8 +33,8 @@ bool setUpPosition(Game& game, const std::string& fen) {
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
             file += c - '0';
         } else {
-            PieceType type = 0;
-            Colour colour = 0;
+            PieceType type = NO_PIECE;
+            Colour colour = WHITE;
             if (!pieceFromLetter(c, type, colour) || file > 8 || rank < 1) return false;
             if (!game.board.putPiece(squareOf(file, rank), type, colour)) return false;
             ++file;

@@ -1,5 +1,6 @@
 // The move record: eight bytes, of which the first four identify the move.
-// It is a leaf type; the board, the generator and the search all use it.
+// It is a leaf type of the board's vocabulary; the board, the generator and
+// the search all use it.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ struct Move {
     Square from = 0;
     Square to = 0;
     Square epPawnSquare = 0;  // square of the pawn taken en passant, else 0
-    PieceType promotion = 0;  // type a pawn becomes, else 0
+    PieceType promotion = NO_PIECE;  // type a pawn becomes
     std::int16_t score = 0;   // ordering score, written by the scorer
     std::uint16_t flags = 0;
 
@@ -41,7 +42,7 @@ struct Move {
 
 static_assert(sizeof(Move) == 8, "a move record is eight bytes");
 
-inline Move makeMoveRecord(Square from, Square to, Square epPawnSquare = 0, PieceType promotion = 0) {
+inline Move makeMoveRecord(Square from, Square to, Square epPawnSquare = 0, PieceType promotion = NO_PIECE) {
     Move m;
     m.from = from;
     m.to = to;
