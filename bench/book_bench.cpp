@@ -17,9 +17,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "board/attack.h"
 #include "board/notation.h"
 #include "book/opening_book.h"
+#include "movegen/legal_moves.h"
 #include "search/clock.h"
 #include "search/searcher.h"
 
@@ -34,17 +34,11 @@ constexpr double GOAL_SECONDS = 0.2;
 const char* const DEFAULT_SHIPPED_BOOK = "data/kestrove_openings.txt";
 
 // The legal moves of the current position that the book can write (no
-// promotions); the list must have been generated.
-std::vector<Move> writableLegalMoves(Game& game) {
+// promotions).
+std::vector<Move> writableLegalMoves(Game& game, MoveGenerator& generator) {
     std::vector<Move> moves;
-    const PlyRecord& ply = game.current();
-    for (const Move* m = ply.listStart; m != ply.listEnd; ++m) {
-        if (m->promotion != 0) continue;
-        const Move move = *m;
-        game.makeMove(move);
-        const bool legal = !leftKingInCheck(game.current());
-        game.takeBack();
-        if (legal) moves.push_back(move);
+    for (const Move& m : legalMoves(game, generator)) {
+        if (m.promotion == NO_PIECE) moves.push_back(m);
     }
     return moves;
 }
@@ -55,6 +49,7 @@ void writeSyntheticBook(const std::string& path, std::uint32_t target) {
     auto game = std::make_unique<Game>();
     Clock clock;
     Searcher search(*game, HASH_SIZE_MB, clock);
+    MoveGenerator generator;
     std::mt19937 random(SEED);
     std::unordered_set<std::uint64_t> seen;
     std::ofstream out(path, std::ios::trunc);
@@ -64,7 +59,7 @@ void writeSyntheticBook(const std::string& path, std::uint32_t target) {
         search.checkIfEndOfGame(game->current(), 0);
         std::string line;
         for (int ply = 0; ply < LINE_PLIES && seen.size() < target; ++ply) {
-            const std::vector<Move> moves = writableLegalMoves(*game);
+            const std::vector<Move> moves = writableLegalMoves(*game, generator);
             if (moves.empty()) break;
             const Move move = moves[random() % moves.size()];
             game->makeMove(move);

@@ -11,11 +11,11 @@
 #include <memory>
 #include <random>
 
-#include "board/attack.h"
 #include "board/game.h"
 #include "board/keys.h"
 #include "eval/evaluator.h"
 #include "movegen/generator.h"
+#include "movegen/legal_moves.h"
 
 namespace {
 
@@ -26,23 +26,6 @@ constexpr int REPETITIONS = 2000;   // evaluations of each position
 constexpr int WIDE_ALPHA = -10000;
 constexpr int WIDE_BETA = 10000;
 
-// Plays one random legal move; false when there is none.
-bool playRandomLegalMove(Game& game, MoveGenerator& generator, std::mt19937& random) {
-    if (!game.hasRoomForPly()) return false;
-    PlyRecord& ply = game.current();
-    Square checker = 0;
-    setCheckFlags(ply, checker);
-    generator.generateMoves(ply, true, checker);
-    const int n = ply.moveCountInList();
-    if (n == 0) return false;
-    const int start = static_cast<int>(random() % static_cast<unsigned>(n));
-    for (int i = 0; i < n; ++i) {
-        game.makeMove(ply.listStart[(start + i) % n]);
-        if (!leftKingInCheck(game.current())) return true;
-        game.takeBack();
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -61,7 +44,7 @@ int main() {
     int positions = 0;
     for (int g = 0; g < GAMES; ++g) {
         game->resetToStartPosition();
-        for (int p = 0; p < PLIES_PER_GAME && playRandomLegalMove(*game, generator, random); ++p) {
+        for (int p = 0; p < PLIES_PER_GAME && playLegalMoveFrom(*game, generator, random()); ++p) {
             PlyRecord& ply = game->current();
             std::int64_t sum = 0;
             const auto start = Clock::now();

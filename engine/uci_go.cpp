@@ -7,10 +7,10 @@
 #include <cstring>
 #include <limits>
 
-#include "board/attack.h"
 #include "board/notation.h"
 #include "engine/numbers.h"
 #include "engine/uci.h"
+#include "movegen/legal_moves.h"
 
 namespace {
 
@@ -197,19 +197,8 @@ void UciEngine::sendBestMove() {
 // A search that could not run leaves no move; any legal one is better than
 // none while there is one.
 Move UciEngine::firstLegalMove() {
-    if (!game_.hasRoomForPly()) return Move{};
-    PlyRecord& ply = game_.current();
-    Square checker = 0;
-    setCheckFlags(ply, checker);
-    generator_.generateMoves(ply, true, checker);
-    for (const Move* m = ply.listStart; m != ply.listEnd; ++m) {
-        const Move candidate = *m;
-        game_.makeMove(candidate);
-        const bool legal = !leftKingInCheck(game_.current());
-        game_.takeBack();
-        if (legal) return Move::fromIdentity(candidate.identity());
-    }
-    return Move{};
+    const LegalMoveList legal = legalMoves(game_, generator_);
+    return legal.empty() ? Move{} : legal[0];
 }
 
 void UciEngine::perft(std::int64_t depth) {

@@ -2,6 +2,12 @@
 
 #include "board/attack.h"
 
+void MoveGenerator::generateAllMoves(PlyRecord& ply) {
+    Square checker = 0;
+    setCheckFlags(ply, checker);
+    generateMoves(ply, true, checker);
+}
+
 void MoveGenerator::generateMoves(PlyRecord& ply, bool fullSearch, Square checker, bool& hasMoves) {
     ply_ = &ply;
     board_ = ply.boardRef;

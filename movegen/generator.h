@@ -19,6 +19,9 @@ public:
         bool ignored = false;
         generateMoves(ply, fullSearch, checker, ignored);
     }
+    // Every move of `ply`, its check worked out first (setCheckFlags): the
+    // entry for callers outside the search, which has the checker at hand.
+    void generateAllMoves(PlyRecord& ply);
 
 private:
     void addMove(int from, int to, int epPawnSquare = 0, PieceType promotion = NO_PIECE);

@@ -35,11 +35,8 @@ void expectSame(const Snapshot& a, const Game& game) {
 
 // Generates the current list; returns the number of moves.
 int generate(Game& game, MoveGenerator& generator) {
-    PlyRecord& ply = game.current();
-    Square checker = 0;
-    setCheckFlags(ply, checker);
-    generator.generateMoves(ply, true, checker);
-    return ply.moveCount;
+    generator.generateAllMoves(game.current());
+    return game.current().moveCount;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "board/attack.h"
 #include "board/draw.h"
 #include "board/keys.h"
 #include "board/notation.h"
@@ -15,11 +14,7 @@ namespace {
 class NotationTest : public ::testing::Test {
 protected:
     void SetUp() override { initKeys(); }
-    void generate() {
-        Square checker = 0;
-        setCheckFlags(game->current(), checker);
-        generator.generateMoves(game->current(), true, checker);
-    }
+    void generate() { generator.generateAllMoves(game->current()); }
     std::unique_ptr<Game> game = std::make_unique<Game>();
     MoveGenerator generator;
 };

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "board/attack.h"
 #include "board/game.h"
 #include "board/keys.h"
 #include "board/notation.h"
 #include "engine_process.h"
 #include "movegen/generator.h"
+#include "movegen/legal_moves.h"
 
 namespace {
 
@@ -43,36 +43,7 @@ std::vector<std::string> moveLines(const Lines& lines) {
     return moves;
 }
 
-// The legal moves of the game's current position.
-std::vector<Move> legalMoves(Game& game, MoveGenerator& generator) {
-    PlyRecord& ply = game.current();
-    Square checker = 0;
-    setCheckFlags(ply, checker);
-    generator.generateMoves(ply, true, checker);
-    const std::vector<Move> list(ply.listStart, ply.listEnd);
-    std::vector<Move> legal;
-    for (const Move& m : list) {
-        game.makeMove(m);
-        if (!leftKingInCheck(game.current())) legal.push_back(m);
-        game.takeBack();
-    }
-    return legal;
-}
-
-bool hasLegalMove(Game& game, MoveGenerator& generator) {
-    PlyRecord& ply = game.current();
-    Square checker = 0;
-    setCheckFlags(ply, checker);
-    generator.generateMoves(ply, true, checker);
-    const std::vector<Move> list(ply.listStart, ply.listEnd);
-    for (const Move& m : list) {
-        game.makeMove(m);
-        const bool legal = !leftKingInCheck(game.current());
-        game.takeBack();
-        if (legal) return true;
-    }
-    return false;
-}
+bool hasLegalMove(Game& game, MoveGenerator& generator) { return !legalMoves(game, generator).empty(); }
 
 bool isLegal(Game& game, MoveGenerator& generator, const std::string& text) {
     const auto moves = legalMoves(game, generator);
@@ -168,14 +139,12 @@ TEST(LongGame, FullRecordRefusesMoreMovesAndStillAnswers) {
     while (game.hasRoomForPly()) {
         const auto moves = legalMoves(game, long_game.generator);
         ASSERT_FALSE(moves.empty());
-        long_game.moves.emplace_back(moveToText(moves.front()));
-        game.makeMove(moves.front());
+        long_game.moves.emplace_back(moveToText(moves[0]));
+        game.makeMove(moves[0]);
     }
     // One more: a move of the position's list, which the record cannot take.
     PlyRecord& last = game.current();
-    Square checker = 0;
-    setCheckFlags(last, checker);
-    long_game.generator.generateMoves(last, true, checker);
+    long_game.generator.generateAllMoves(last);
     ASSERT_NE(last.listStart, last.listEnd);
     const std::string oneMore = moveToText(*last.listStart);
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "board/attack.h"
 #include "board/draw.h"
 #include "board/game.h"
 #include "board/keys.h"
 #include "board/notation.h"
 #include "engine_process.h"
 #include "movegen/generator.h"
+#include "movegen/legal_moves.h"
 #include "support/position.h"
 
 namespace {
@@ -53,24 +53,14 @@ TEST(EngineTurn, PlaysOnWhenResigningIsOff) {
 }
 
 // The legal moves of the game's current position, as coordinate texts.
-std::vector<std::string> legalMoves(Game& game, MoveGenerator& generator) {
-    PlyRecord& ply = game.current();
-    Square checker = 0;
-    setCheckFlags(ply, checker);
-    generator.generateMoves(ply, true, checker);
+std::vector<std::string> legalMoveTexts(Game& game, MoveGenerator& generator) {
     std::vector<std::string> moves;
-    const std::vector<Move> list(ply.listStart, ply.listEnd);
-    for (const Move& m : list) {
-        game.makeMove(m);
-        const bool legal = !leftKingInCheck(game.current());
-        game.takeBack();
-        if (legal) moves.emplace_back(moveToText(m));
-    }
+    for (const Move& m : ::legalMoves(game, generator)) moves.emplace_back(moveToText(m));
     return moves;
 }
 
 bool play(Game& game, MoveGenerator& generator, const std::string& text) {
-    const auto moves = legalMoves(game, generator);
+    const auto moves = legalMoveTexts(game, generator);
     if (std::find(moves.begin(), moves.end(), text) == moves.end()) return false;
     return makeMoveFromText(game, text.c_str());
 }
@@ -86,14 +76,14 @@ TEST(EndOfGame, FiftyMoveRule) {
     std::vector<PlyRecord> seen = {game->current()};
     for (int ply = 0; ply < 100; ++ply) {
         bool moved = false;
-        for (const std::string& text : legalMoves(*game, generator)) {
+        for (const std::string& text : legalMoveTexts(*game, generator)) {
             const PlyRecord& before = game->current();
             const Square to = static_cast<Square>(10 * (text[3] - '1' + 2) + (text[2] - 'a') + 1);
             if (!game->board.isEmpty(to) || before.fiftyCounter != ply) continue;
             makeMoveFromText(*game, text.c_str());
             const bool repeats = std::any_of(seen.begin(), seen.end(),
                                              [&](const PlyRecord& r) { return isSamePosition(r, game->current()); });
-            if (repeats || legalMoves(*game, generator).empty()) {
+            if (repeats || legalMoveTexts(*game, generator).empty()) {
                 game->takeBack();
                 continue;
             }
@@ -124,12 +114,12 @@ TEST(EngineTurn, WholeGameWithLegalMoves) {
     engine.send("sd 3");
     int engineMoves = 0;
     for (int move = 0; move < 60; ++move) {
-        const auto mine = legalMoves(*game, generator);
+        const auto mine = legalMoveTexts(*game, generator);
         if (mine.empty()) break;
         const std::string choice = mine[random() % mine.size()];
         ASSERT_TRUE(play(*game, generator, choice));
         engine.send(choice);
-        if (legalMoves(*game, generator).empty()) break;
+        if (legalMoveTexts(*game, generator).empty()) break;
         engine.send("ping " + std::to_string(move));
         std::string line;
         std::string answer;

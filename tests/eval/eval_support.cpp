@@ -1,6 +1,5 @@
 #include "eval/eval_support.h"
 
-#include "board/attack.h"
 #include "eval/tables.h"
 
 namespace {
@@ -49,20 +48,5 @@ void setUpFileMirrored(const Game& source, Game& twin) {
 }
 
 bool playRandomLegalMove(Game& game, MoveGenerator& generator, std::mt19937& random) {
-    if (!game.hasRoomForPly()) return false;
-    PlyRecord& ply = game.current();
-    Square checker = 0;
-    setCheckFlags(ply, checker);
-    generator.generateMoves(ply, true, checker);
-    const int n = ply.moveCountInList();
-    if (n == 0) return false;
-    // Try the moves from a random starting point until one is legal.
-    const int start = static_cast<int>(random() % static_cast<unsigned>(n));
-    for (int i = 0; i < n; ++i) {
-        const Move m = ply.listStart[(start + i) % n];
-        game.makeMove(m);
-        if (!leftKingInCheck(game.current())) return true;
-        game.takeBack();
-    }
-    return false;
+    return playLegalMoveFrom(game, generator, random());
 }

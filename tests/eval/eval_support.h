@@ -9,6 +9,7 @@
 #include "board/game.h"
 #include "eval/evaluator.h"
 #include "movegen/generator.h"
+#include "movegen/legal_moves.h"
 
 // The window of the root analysis: wide enough that no lazy exit fires.
 inline constexpr int WIDE_ALPHA = -10000;

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <sstream>
 
-#include "board/attack.h"
 #include "board/notation.h"
 #include "movegen/generator.h"
 
@@ -49,10 +48,7 @@ bool playMoves(Game& game, const std::string& moves) {
     std::istringstream in(moves);
     std::string text;
     while (in >> text) {
-        PlyRecord& ply = game.current();
-        Square checker = 0;
-        setCheckFlags(ply, checker);
-        generator.generateMoves(ply, true, checker);
+        generator.generateAllMoves(game.current());
         if (!isLegalMoveText(game, text.c_str())) return false;
         makeMoveFromText(game, text.c_str());
     }
