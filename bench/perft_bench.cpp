@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "board/fen.h"
 #include "board/keys.h"
 #include "search/perft.h"
 #include "tests/support/perft_table.h"
@@ -21,31 +22,6 @@ struct PerftRun {
     int depth;
     std::uint64_t expected;
 };
-
-// Same set-up as the engine's edit mode: castling rights follow from the
-// placement and there is no en-passant square.
-bool setUp(Game& game, const char* fen) {
-    game.clearGame();
-    int rank = 8, file = 1;
-    const char* p = fen;
-    for (; *p && *p != ' '; ++p) {
-        if (*p == '/') {
-            --rank;
-            file = 1;
-        } else if (*p >= '1' && *p <= '8') {
-            file += *p - '0';
-        } else {
-            const char* letters = "pnbrqkPNBRQK";
-            const char* at = std::strchr(letters, *p);
-            if (at == nullptr) return false;
-            const int index = static_cast<int>(at - letters);
-            game.board.putPiece(squareOf(file++, rank), static_cast<PieceType>(index % 6 + 1),
-                                index < 6 ? BLACK : WHITE);
-        }
-    }
-    game.setUpFromBoard(std::strstr(fen, " b") ? BLACK : WHITE);
-    return true;
-}
 
 // Times one count; false when it differs from the expected one.
 bool timeCount(Game& game, MoveGenerator& generator, PerftCache& cache, const char* name, int depth,
@@ -71,7 +47,7 @@ int runSuite(Game& game, MoveGenerator& generator, PerftCache& cache) {
             lastFen = entry.fen;
         }
         if (entry.nodes <= TESTED_NODES) continue;
-        setUp(game, entry.fen.c_str());
+        setUpFromPlacement(game, entry.fen.c_str());
         const std::string name = "suite#" + std::to_string(index);
         if (!timeCount(game, generator, cache, name.c_str(), entry.depth, entry.nodes)) ++failures;
     }
@@ -95,7 +71,7 @@ int main(int argc, char** argv) {
     if (suite) return runSuite(*game, generator, cache) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     int failures = 0;
     for (const PerftRun& run : runs) {
-        setUp(*game, run.placement);
+        setUpFromPlacement(*game, run.placement);
         if (!timeCount(*game, generator, cache, run.name, run.depth, run.expected)) ++failures;
     }
     return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/geometry.h"
 
 namespace {
 
@@ -54,7 +55,6 @@ const char* listPlacement(const char* text, Placement* placements, int& count) {
             if (type == NO_PIECE) return "unknown piece letter";
             if (file > FILES) return "a rank holds more than eight squares";
             const Colour colour = std::isupper(static_cast<unsigned char>(*c)) ? WHITE : BLACK;
-            if (type == PAWN && (rank == 1 || rank == RANKS)) return "a pawn on the first or last rank";
             placements[count++] = {squareOf(file, rank), type, colour};
             ++file;
         }
@@ -63,9 +63,19 @@ const char* listPlacement(const char* text, Placement* placements, int& count) {
     return nullptr;
 }
 
+// A pawn can never stand on its own first rank nor stay on the last.
+bool hasPawnOnAnEdgeRank(const Placement* placements, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int rank = rankOf(placements[i].square);
+        if (placements[i].type == PAWN && (rank == 1 || rank == RANKS)) return true;
+    }
+    return false;
+}
+
 // Each piece beyond the initial set needs a pawn that promoted; then every
 // piece finds a slot of the piece list.
 const char* checkMaterial(const Placement* placements, int count) {
+    if (hasPawnOnAnEdgeRank(placements, count)) return "a pawn on the first or last rank";
     int counts[2][7] = {};
     for (int i = 0; i < count; ++i) ++counts[placements[i].colour][placements[i].type];
     for (const Colour c : SIDES) {
@@ -103,6 +113,17 @@ bool readSide(const char* text, Colour& side) {
         return false;
     }
     return true;
+}
+
+// The side to move as the first word of `text` (words after it are not read);
+// white when there is none.
+bool readSideWord(const char* text, Colour& side) {
+    while (*text == ' ') ++text;
+    if (*text == '\0') return true;
+    const std::size_t length = std::strcspn(text, " ");
+    if (length != 1) return false;
+    const char word[2] = {text[0], '\0'};
+    return readSide(word, side);
 }
 
 struct CastlingLetter {
@@ -196,4 +217,27 @@ void setUpFromFen(Game& game, const FenPosition& position) {
     game.board = position.board;
     game.setUpFromBoard(position.sideToMove, position.castlingRights, position.epSquare, position.fiftyCounter);
     game.boardChanged = 1;
+}
+
+const char* setUpFromPlacement(Game& game, const char* placementAndSide) {
+    constexpr std::size_t LONGEST_PLACEMENT = 2 * MAX_PLACEMENTS + RANKS;  // a letter or digit per square, slashes
+    const char* end = std::strchr(placementAndSide, ' ');
+    const std::size_t length =
+        end == nullptr ? std::strlen(placementAndSide) : static_cast<std::size_t>(end - placementAndSide);
+    if (length > LONGEST_PLACEMENT) return "the placement is too long";
+    char field[LONGEST_PLACEMENT + 1];
+    std::memcpy(field, placementAndSide, length);
+    field[length] = '\0';
+    Colour side = WHITE;
+    if (end != nullptr && !readSideWord(end + 1, side)) return "the side to move is neither w nor b";
+    Placement placements[MAX_PLACEMENTS];
+    int count = 0;
+    if (const char* error = listPlacement(field, placements, count)) return error;
+    game.clearGame();
+    for (int i = 0; i < count; ++i) {
+        const Placement& p = placements[i];
+        if (!game.board.putPiece(p.square, p.type, p.colour)) return "more pieces than the piece list holds";
+    }
+    game.setUpFromBoard(side);
+    return nullptr;
 }

@@ -32,3 +32,11 @@ const char* readFen(const char* const* fields, int count, FenPosition& position)
 
 // The position becomes the game's starting position (record 0, key 0).
 void setUpFromFen(Game& game, const FenPosition& position);
+
+// A position as the board set-up builds one (the console's `edit` does the
+// same): the placement field, then optionally the side to move ("w" when
+// absent). Castling rights follow from kings and rooks at home, there is no
+// en-passant square, and only the piece lists' room is checked, not the
+// material a real game allows. For the benchmarks' and the tests' positions.
+// Null when the game holds the position, else the reason it does not.
+const char* setUpFromPlacement(Game& game, const char* placementAndSide);

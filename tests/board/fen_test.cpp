@@ -149,3 +149,28 @@ TEST(Fen, StartPlacementReadsAsTheInitialPosition) {
     EXPECT_EQ(fromFen->plies[0].castlingRights, initial->plies[0].castlingRights);
     EXPECT_EQ(fromFen->plies[0].material, initial->plies[0].material);
 }
+
+// The board set-up's reading: castling from the placement, any material the
+// piece lists hold, and a reason for what it cannot read.
+TEST(Placement, SetsUpWhatTheBoardHoldsAndNamesWhatItCannot) {
+    auto game = std::make_unique<Game>();
+    EXPECT_EQ(setUpFromPlacement(*game, "r3k2r/8/8/8/8/8/8/R3K2R b"), nullptr);
+    EXPECT_EQ(game->current().sideToMove, BLACK);
+    EXPECT_EQ(game->current().castlingRights, ALL_CASTLING_RIGHTS);
+    EXPECT_EQ(setUpFromPlacement(*game, "P3k3/8/8/8/8/8/8/4K2p"), nullptr);  // white to move
+    EXPECT_EQ(game->current().sideToMove, WHITE);
+    struct Refusal {
+        const char* text;
+        const char* reason;
+    };
+    const std::string overlong = std::string(150, '8') + " w";
+    for (const Refusal& r : {Refusal{"4k3/8/8/8/8/8/8/4K3 x", "the side to move is neither w nor b"},
+                             Refusal{"4k3/8/8/8/8/8/8/4K3 white", "the side to move is neither w nor b"},
+                             Refusal{"4k3/8/8/8/8/8/8/4X3 w", "unknown piece letter"},
+                             Refusal{"4k3/8/8/8/8/8/8 w", "the placement does not describe eight ranks of eight squares"},
+                             Refusal{"QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8/8/8/8/K6k w", "more pieces than the piece list holds"},
+                             Refusal{overlong.c_str(), "the placement is too long"}}) {
+        const char* reason = setUpFromPlacement(*game, r.text);
+        EXPECT_STREQ(reason != nullptr ? reason : "(set up)", r.reason) << r.text;
+    }
+}

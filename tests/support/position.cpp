@@ -3,45 +3,11 @@
 #include <cctype>
 #include <sstream>
 
+#include "board/fen.h"
 #include "board/notation.h"
 #include "movegen/generator.h"
 
-namespace {
-
-bool pieceFromLetter(char c, PieceType& type, Colour& colour) {
-    static const std::string letters = "pnbrqk";
-    const auto i = letters.find(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    if (i == std::string::npos) return false;
-    type = static_cast<PieceType>(i + 1);
-    colour = std::isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
-    return true;
-}
-
-}  // namespace
-
-bool setUpPosition(Game& game, const std::string& fen) {
-    std::istringstream in(fen);
-    std::string placement, side = "w";
-    in >> placement >> side;
-    game.clearGame();
-    int rank = 8, file = 1;
-    for (const char c : placement) {
-        if (c == '/') {
-            --rank;
-            file = 1;
-        } else if (std::isdigit(static_cast<unsigned char>(c))) {
-            file += c - '0';
-        } else {
-            PieceType type = NO_PIECE;
-            Colour colour = WHITE;
-            if (!pieceFromLetter(c, type, colour) || file > 8 || rank < 1) return false;
-            if (!game.board.putPiece(squareOf(file, rank), type, colour)) return false;
-            ++file;
-        }
-    }
-    game.setUpFromBoard(side == "b" ? BLACK : WHITE);
-    return true;
-}
+bool setUpPosition(Game& game, const std::string& fen) { return setUpFromPlacement(game, fen.c_str()) == nullptr; }
 
 bool playMoves(Game& game, const std::string& moves) {
     MoveGenerator generator;
