@@ -17,13 +17,10 @@
 #include "search/clock.h"
 #include "search/listener.h"
 #include "search/perft.h"
+#include "search/score.h"
 #include "search/statistics.h"
 #include "search/transposition.h"
 
-// Score conventions, from the view of the side to move: a side mated at ply
-// p scores p - 10000; magnitudes above 8999 are mates; 0 is a draw.
-inline constexpr int MATE_SCORE = 10000;
-inline constexpr int INFINITE_SCORE = 10000;
 // Plies the principal-variation table records.
 inline constexpr int PV_PLIES = 16;
 

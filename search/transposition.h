@@ -9,12 +9,10 @@
 #include <memory>
 
 #include "board/move.h"
+#include "search/score.h"
 
-// A probe that yields no usable score.
-inline constexpr int NO_HASH_SCORE = -29999;
-// Scores above this magnitude are mates; they are stored relative to the
-// storing node so that they stay right when read at another ply.
-inline constexpr int MATE_THRESHOLD = 8999;
+// A probe that yields no usable score: below every score.
+inline constexpr int NO_HASH_SCORE = -3 * MATE_SCORE + 1;
 
 enum Bound : std::uint8_t { EXACT = 0, UPPER_BOUND = 1, LOWER_BOUND = 2 };
 

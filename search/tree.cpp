@@ -14,13 +14,8 @@ namespace {
 constexpr std::uint64_t TIME_CHECK_INTERVAL = 4096;  // nodes between clock readings
 constexpr int NULL_MOVE_MIN_REMAINING = 4;           // depth limit minus ply needed for a null move
 constexpr int NULL_MOVE_REDUCTION = 2;               // the null child's depth limit is this much lower
-constexpr int NULL_MOVE_MAX_SCORE = 8999;            // a null-move cutoff never claims a mate
+constexpr int NULL_MOVE_MAX_SCORE = MATE_THRESHOLD;  // a null-move cutoff never claims a mate
 constexpr int HISTORY_SHIFT_MODULUS = 32;
-// Mate-distance bounds: mated at ply p scores p - 10000; the best still
-// possible at ply p is a mate one ply later, the worst (out of check) being
-// mated two plies later.
-constexpr int MATE_IN_ONE_SCORE = 9999;
-constexpr int MATED_OUT_OF_CHECK = 9998;
 
 }  // namespace
 

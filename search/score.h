@@ -1,0 +1,18 @@
+// Scores, from the view of the side to move: centipawns, 0 for a draw, and
+// mates counted from the root, so that a shorter mate scores higher. All the
+// search's special values derive from MATE_SCORE.
+#pragma once
+
+// A side mated at ply p scores p - MATE_SCORE.
+inline constexpr int MATE_SCORE = 10000;
+// Beyond every score: the widest window.
+inline constexpr int INFINITE_SCORE = MATE_SCORE;
+// Mates are told apart up to this many plies from the root: scores above
+// MATE_THRESHOLD in magnitude are mates, stored in the table relative to the
+// storing node so that they stay right when read at another ply.
+inline constexpr int LONGEST_MATE_PLIES = 1001;
+inline constexpr int MATE_THRESHOLD = MATE_SCORE - LONGEST_MATE_PLIES;
+// Mate-distance bounds at ply p: the best still possible is a mate one ply
+// later, the worst out of check being mated two plies later.
+inline constexpr int MATE_IN_ONE_SCORE = MATE_SCORE - 1;
+inline constexpr int MATED_OUT_OF_CHECK = MATE_SCORE - 2;
