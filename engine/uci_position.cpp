@@ -93,10 +93,7 @@ const char* UciEngine::playMoves(WordCursor& words) {
 const char* UciEngine::playMoveText(const char* text) {
     const std::size_t length = std::strlen(text);
     if (!game_.hasRoomForPly()) return "more moves than the game record holds";
-    PlyRecord& ply = game_.current();
-    Square checker = 0;
-    setCheckFlags(ply, checker);
-    generator_.generateMoves(ply, true, checker);
+    generator_.generateAllMoves(game_.current());
     bool made = false;
     if (length >= SHORTEST_MOVE_TEXT && length <= LONGEST_MOVE_TEXT) made = makeMoveFromText(game_, text);
     if (made && leftKingInCheck(game_.current())) {

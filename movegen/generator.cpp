@@ -5,16 +5,16 @@
 void MoveGenerator::generateAllMoves(PlyRecord& ply) {
     Square checker = 0;
     setCheckFlags(ply, checker);
-    generateMoves(ply, true, checker);
+    generateMoves(ply, MoveSelection::AllMoves, checker);
 }
 
-void MoveGenerator::generateMoves(PlyRecord& ply, bool fullSearch, Square checker, bool& hasMoves) {
+void MoveGenerator::generateMoves(PlyRecord& ply, MoveSelection selection, Square checker, bool& hasMoves) {
     ply_ = &ply;
     board_ = ply.boardRef;
     stackEnd_ = ply.moveStackBase + MOVE_STACK_SIZE;
     side_ = ply.sideToMove;
     opponent_ = ply.opponent;
-    fullSearch_ = fullSearch;
+    fullSearch_ = selection == MoveSelection::AllMoves;
     end_ = ply.listStart;
 
     if (checker != 0) {

@@ -9,15 +9,16 @@
 #include "board/board.h"
 #include "board/game.h"
 #include "board/move.h"
+#include "movegen/move_selection.h"
 
 class MoveGenerator {
 public:
     // Fills the list of `ply` (resetting it first). `checker` is the square of
     // a piece giving check (from setCheckFlags), 0 when not in check.
-    void generateMoves(PlyRecord& ply, bool fullSearch, Square checker, bool& hasMoves);
-    void generateMoves(PlyRecord& ply, bool fullSearch, Square checker) {
+    void generateMoves(PlyRecord& ply, MoveSelection selection, Square checker, bool& hasMoves);
+    void generateMoves(PlyRecord& ply, MoveSelection selection, Square checker) {
         bool ignored = false;
-        generateMoves(ply, fullSearch, checker, ignored);
+        generateMoves(ply, selection, checker, ignored);
     }
     // Every move of `ply`, its check worked out first (setCheckFlags): the
     // entry for callers outside the search, which has the checker at hand.

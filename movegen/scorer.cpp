@@ -15,13 +15,13 @@ constexpr int HISTORY_DIVISOR = 64;
 
 }  // namespace
 
-void MoveScorer::scoreMoves(PlyRecord& ply, bool fullSearch, int plyIndex, const Move& hashMove) {
+void MoveScorer::scoreMoves(PlyRecord& ply, MoveSelection selection, int plyIndex, const Move& hashMove) {
     ply_ = &ply;
     previous_ = ply.previous;
     board_ = ply.boardRef;
     side_ = ply.sideToMove;
     opponent_ = ply.opponent;
-    fullSearch_ = fullSearch;
+    fullSearch_ = selection == MoveSelection::AllMoves;
     plyIndex_ = plyIndex;
     hashMove_ = hashMove;
     hashFound_ = false;

@@ -18,6 +18,7 @@
 
 #include "board/game.h"
 #include "board/move.h"
+#include "movegen/move_selection.h"
 
 // 121 x 121 counters by from- and to-square; the search adds to the counter
 // of each node's best move.
@@ -27,7 +28,7 @@ class MoveScorer {
 public:
     // Scores the whole list of `ply`; `hashMove` is the node's hash move
     // (empty when the table offered none), `plyIndex` the distance from the root.
-    void scoreMoves(PlyRecord& ply, bool fullSearch, int plyIndex, const Move& hashMove);
+    void scoreMoves(PlyRecord& ply, MoveSelection selection, int plyIndex, const Move& hashMove);
     void scoreMove(Move& m);
     // The threat a pawn or knight makes from its destination square.
     std::int16_t forkBonus(PieceType type, int from, int to) const;

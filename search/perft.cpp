@@ -18,7 +18,7 @@ bool prepareNode(Game& game, MoveGenerator& generator, PlyRecord& n, Square& che
     checker = 0;
     setCheckFlags(n, checker);
     bool hasMoves = false;
-    generator.generateMoves(n, true, checker, hasMoves);
+    generator.generateMoves(n, MoveSelection::AllMoves, checker, hasMoves);
     return hasMoves;
 }
 

@@ -63,7 +63,7 @@ bool Searcher::checkIfEndOfGame(PlyRecord& ply, int distance) {
     Square checker = 0;
     const bool inCheck = setCheckFlags(ply, checker);
     bool hasMoves = false;
-    generator_.generateMoves(ply, true, checker, hasMoves);
+    generator_.generateMoves(ply, MoveSelection::AllMoves, checker, hasMoves);
     if (!hasMoves) {
         int ignored = 0;
         scoreNoMoves(distance, ignored);

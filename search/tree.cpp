@@ -167,13 +167,13 @@ void Searcher::analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& no
 bool Searcher::prepareFullWidth(PlyRecord& n, int /*alpha*/, int /*beta*/, int ply, Square checker,
                                 NodeSetup& node) {
     bool hasMoves = false;
-    generator_.generateMoves(n, true, checker, hasMoves);
+    generator_.generateMoves(n, MoveSelection::AllMoves, checker, hasMoves);
     node.cont = hasMoves;
     if (!hasMoves) {
         scoreNoMoves(ply, node.score);
         return false;
     }
-    scorer_.scoreMoves(n, true, ply, node.hashMove);
+    scorer_.scoreMoves(n, MoveSelection::AllMoves, ply, node.hashMove);
     return true;
 }
 
@@ -187,9 +187,9 @@ void Searcher::prepareQuiescence(PlyRecord& n, int alpha, int beta, int ply, Nod
     }
     if (node.fullSearch) return;
     bool hasMoves = false;
-    generator_.generateMoves(n, false, 0, hasMoves);
+    generator_.generateMoves(n, MoveSelection::Captures, 0, hasMoves);
     node.cont = hasMoves;
-    if (hasMoves) scorer_.scoreMoves(n, false, ply, Move{});
+    if (hasMoves) scorer_.scoreMoves(n, MoveSelection::Captures, ply, Move{});
 }
 
 void Searcher::probeHash(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node) {

@@ -18,13 +18,13 @@ protected:
     void SetUp() override { initKeys(); }
 
     // The list of the current position as " e2e4 ..." text.
-    std::string listOf(const char* fen, bool fullSearch = true, const char* moves = "") {
+    std::string listOf(const char* fen, MoveSelection selection = MoveSelection::AllMoves, const char* moves = "") {
         EXPECT_TRUE(setUpPosition(*game, fen)) << fen;
         EXPECT_TRUE(playMoves(*game, moves)) << moves;
         PlyRecord& ply = game->current();
         Square checker = 0;
         setCheckFlags(ply, checker);
-        generator.generateMoves(ply, fullSearch, checker);
+        generator.generateMoves(ply, selection, checker);
         std::string text;
         for (const Move* m = ply.listStart; m != ply.listEnd; ++m) text += std::string(" ") + moveToText(*m);
         EXPECT_EQ(ply.moveCount, ply.listEnd - ply.listStart);
@@ -40,7 +40,7 @@ protected:
 TEST_F(GeneratorTest, InitialPositionOrder) {
     game->resetToStartPosition();
     PlyRecord& ply = game->current();
-    generator.generateMoves(ply, true, 0);
+    generator.generateMoves(ply, MoveSelection::AllMoves, 0);
     std::string text;
     for (const Move* m = ply.listStart; m != ply.listEnd; ++m) text += std::string(" ") + moveToText(*m);
     EXPECT_EQ(text,
@@ -48,26 +48,27 @@ TEST_F(GeneratorTest, InitialPositionOrder) {
               "h2h4");
     // Capture mode finds nothing here.
     bool hasMoves = true;
-    generator.generateMoves(ply, false, 0, hasMoves);
+    generator.generateMoves(ply, MoveSelection::Captures, 0, hasMoves);
     EXPECT_FALSE(hasMoves);
     EXPECT_EQ(ply.moveCount, 0);
 }
 
 TEST_F(GeneratorTest, ListsByPosition) {
+    using enum MoveSelection;
     struct Case {
         const char* fen;
-        bool fullSearch;
+        MoveSelection selection;
         const char* moves;
         const char* expected;
     };
     const Case cases[] = {
         // Promotions: queen, rook, bishop, knight per target; capture mode queens only.
-        {"n1n1k3/1P6/8/8/8/8/8/4K3 w", true, "",
+        {"n1n1k3/1P6/8/8/8/8/8/4K3 w", AllMoves, "",
          " e1d2 e1e2 e1f2 e1f1 e1d1 b7a8q b7a8r b7a8b b7a8n b7c8q b7c8r b7c8b b7c8n b7b8q b7b8r b7b8b b7b8n"},
-        {"n1n1k3/1P6/8/8/8/8/8/4K3 w", false, "", " b7a8q b7c8q b7b8q"},
+        {"n1n1k3/1P6/8/8/8/8/8/4K3 w", Captures, "", " b7a8q b7c8q b7b8q"},
     };
     for (const Case& c : cases) {
-        const std::string text = listOf(c.fen, c.fullSearch, c.moves);
+        const std::string text = listOf(c.fen, c.selection, c.moves);
         EXPECT_EQ(text, c.expected) << c.fen;
     }
 }
@@ -91,7 +92,7 @@ TEST_F(GeneratorTest, CastlingConditions) {
 }
 
 TEST_F(GeneratorTest, EnPassantOrder) {
-    const std::string text = listOf("4k3/4p3/8/3P1P2/8/8/8/4K3 b", true, "e7e5");
+    const std::string text = listOf("4k3/4p3/8/3P1P2/8/8/8/4K3 b", MoveSelection::AllMoves, "e7e5");
     EXPECT_EQ(text.substr(0, 10), " f5e6 d5e6");
     const PlyRecord& ply = game->current();
     EXPECT_EQ(ply.listStart[0].epPawnSquare, E5);
@@ -100,18 +101,18 @@ TEST_F(GeneratorTest, EnPassantOrder) {
 
 TEST_F(GeneratorTest, Evasions) {
     // Double check by knight and rook: king moves only.
-    std::string text = listOf("4k3/8/8/8/4N3/8/8/4RK2 w", true, "e4d6");
+    std::string text = listOf("4k3/8/8/8/4N3/8/8/4RK2 w", MoveSelection::AllMoves, "e4d6");
     EXPECT_EQ(text, " e8f8 e8d7 e8d8");
     // Check from a8 against a1, a rook on h4 interposes on a4 only.
-    text = listOf("1r5k/8/8/8/6R1/8/8/K7 b", true, "b8a8");
+    text = listOf("1r5k/8/8/8/6R1/8/8/K7 b", MoveSelection::AllMoves, "b8a8");
     EXPECT_EQ(text, " a1b2 a1b1 g4a4");
     // Check by a pawn that just advanced two squares: en passant captures it.
-    text = listOf("8/8/8/2k5/4p3/8/3P4/4K3 w", true, "d2d4");
+    text = listOf("8/8/8/2k5/4p3/8/3P4/4K3 w", MoveSelection::AllMoves, "d2d4");
     EXPECT_NE(text.find("e4d3"), std::string::npos) << text;
     EXPECT_NE(text.find("c5d4"), std::string::npos) << text;
 }
 
 TEST_F(GeneratorTest, CheckByRookAlongRankLetsKingStepBackPseudoLegally) {
-    const std::string text = listOf("8/8/8/8/r3K3/8/8/7k w", true, "");
+    const std::string text = listOf("8/8/8/8/r3K3/8/8/7k w", MoveSelection::AllMoves, "");
     EXPECT_NE(text.find("e4f4"), std::string::npos) << text;
 }

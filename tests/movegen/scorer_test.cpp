@@ -26,35 +26,36 @@ constexpr int DONE = -32768;  // expected: marked done, not scored
 }  // namespace
 
 TEST(MoveScorer, WritesTheOrderingBands) {
+    using enum MoveSelection;
     struct Case {
         const char* fen;
         const char* moves;
-        bool fullSearch;
+        MoveSelection selection;
         const char* move;
         int expected;
     };
     const Case cases[] = {
         // A safe pawn takes a queen that has just arrived: capture + recapture.
-        {"4k3/2q5/8/8/8/8/3P4/4K3 b", "c7c3", true, "d2c3", 7975},
+        {"4k3/2q5/8/8/8/8/3P4/4K3 b", "c7c3", AllMoves, "d2c3", 7975},
         // The queen takes a defended pawn: losing; never searched in quiescence.
-        {"4k3/8/4p3/3p4/8/8/8/3QK3 w", "", true, "d1d5", -987},
-        {"4k3/8/4p3/3p4/8/8/8/3QK3 w", "", false, "d1d5", DONE},
+        {"4k3/8/4p3/3p4/8/8/8/3QK3 w", "", AllMoves, "d1d5", -987},
+        {"4k3/8/4p3/3p4/8/8/8/3QK3 w", "", Captures, "d1d5", DONE},
         // A pawn takes a defended queen: still good.
-        {"4k3/8/2p5/3q4/4P3/8/8/4K3 w", "", false, "e4d5", 975 - 50 + 6000},
+        {"4k3/8/2p5/3q4/4P3/8/8/4K3 w", "", Captures, "e4d5", 975 - 50 + 6000},
         // Knight takes a defended bishop: an unsafe equal trade.
-        {"4k3/8/2p5/3b4/8/4N3/8/4K3 w", "", true, "e3d5", 4040},
+        {"4k3/8/2p5/3b4/8/4N3/8/4K3 w", "", AllMoves, "e3d5", 4040},
         // A knight forking king and queen: 500 + 65 + the minimum history 100.
-        {"4k3/1q6/8/8/2N5/8/8/4K3 w", "", true, "c4d6", 665},
-        {"4k3/P7/8/8/8/8/8/4K3 w", "", true, "a7a8q", 5875},
-        {"4k3/P7/8/8/8/8/8/4K3 w", "", true, "a7a8r", 2400},
-        {"4k3/P7/8/8/8/8/8/4K3 w", "", true, "a7a8n", 2225},
-        {"1k6/P7/8/8/8/8/8/4K3 w", "", true, "a7a8q", 2887},
-        {"1k6/P7/8/8/8/8/8/4K3 w", "", true, "a7a8r", 1150},
-        {"1k6/P7/8/8/8/8/8/4K3 w", "", true, "a7a8b", 1062},
+        {"4k3/1q6/8/8/2N5/8/8/4K3 w", "", AllMoves, "c4d6", 665},
+        {"4k3/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8q", 5875},
+        {"4k3/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8r", 2400},
+        {"4k3/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8n", 2225},
+        {"1k6/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8q", 2887},
+        {"1k6/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8r", 1150},
+        {"1k6/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8b", 1062},
         // En passant: a quiet pawn move in a full-width list, the pawn trade
         // it is in a capture-mode list.
-        {"4k3/4p3/8/3P4/8/8/8/4K3 b", "e7e5", true, "d5e6", 100},
-        {"4k3/4p3/8/3P4/8/8/8/4K3 b", "e7e5", false, "d5e6", 6100},
+        {"4k3/4p3/8/3P4/8/8/8/4K3 b", "e7e5", AllMoves, "d5e6", 100},
+        {"4k3/4p3/8/3P4/8/8/8/4K3 b", "e7e5", Captures, "d5e6", 6100},
     };
     auto game = std::make_unique<Game>();
     MoveGenerator generator;
@@ -64,9 +65,9 @@ TEST(MoveScorer, WritesTheOrderingBands) {
         PlyRecord& ply = game->current();
         Square checker = 0;
         setCheckFlags(ply, checker);
-        generator.generateMoves(ply, c.fullSearch, checker);
+        generator.generateMoves(ply, c.selection, checker);
         MoveScorer scorer;
-        scorer.scoreMoves(ply, c.fullSearch, 1, Move{});
+        scorer.scoreMoves(ply, c.selection, 1, Move{});
         Move* m = findMove(ply, c.move);
         ASSERT_NE(m, nullptr) << c.fen << " " << c.move;
         if (c.expected == DONE) {
@@ -85,14 +86,14 @@ TEST(MoveScorer, HashMoveKillersAndHistory) {
     ASSERT_TRUE(setUpPosition(*game, "4k3/8/8/8/8/8/8/R3K3 w"));
     PlyRecord& ply = game->current();
     MoveGenerator generator;
-    generator.generateMoves(ply, true, 0);
+    generator.generateMoves(ply, MoveSelection::AllMoves, 0);
     ply.clearKillers();
     ply.storeKiller(makeMoveRecord(A1, A5));
     ply.storeKiller(makeMoveRecord(A1, A6));
     MoveScorer scorer;
     scorer.history[A1 * BOARD_SIZE + A3] = 65536;
     scorer.history[A1 * BOARD_SIZE + A4] = 12800;
-    scorer.scoreMoves(ply, true, 1, makeMoveRecord(A1, A2));
+    scorer.scoreMoves(ply, MoveSelection::AllMoves, 1, makeMoveRecord(A1, A2));
     const struct {
         const char* move;
         int score;
@@ -129,7 +130,7 @@ TEST(MoveOrdering, PickingAndThePrincipalVariation) {
     Searcher searcher(*game, 1, clock);
     PlyRecord& ply = game->current();
     MoveGenerator generator;
-    generator.generateMoves(ply, true, 0);
+    generator.generateMoves(ply, MoveSelection::AllMoves, 0);
     ASSERT_GE(ply.moveCountInList(), 3);
     for (Move* m = ply.listStart; m != ply.listEnd; ++m) m->score = 5;
     ply.listStart[1].score = 9;
