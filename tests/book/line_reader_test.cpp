@@ -7,21 +7,13 @@
 #include <vector>
 
 #include "book/line_reader.h"
+#include "support/text_lines.h"
 
 namespace {
 
 // Every line the reader gives for a file of these contents.
 std::vector<std::string> readAll(const std::string& contents) {
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) return {};
-    std::fwrite(contents.data(), 1, contents.size(), file);
-    std::rewind(file);
-    LineBuffer buffer{};
-    std::vector<std::string> lines;
-    while (const char* line = readTextLine(file, buffer)) lines.emplace_back(line);
-    std::fclose(file);
-    return lines;
+    return readAllLines([](LineBuffer& buffer, std::FILE* file) { return readTextLine(file, buffer); }, contents);
 }
 
 struct ReaderCase {

@@ -6,23 +6,9 @@
 #include <vector>
 
 #include "engine/lineio.h"
+#include "support/text_lines.h"
 
 namespace {
-
-using Reader = char* (*)(TextLine&, std::FILE*);
-
-std::vector<std::string> readAll(Reader reader, const std::string& contents) {
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    if (file == nullptr) return {};
-    std::fwrite(contents.data(), 1, contents.size(), file);
-    std::rewind(file);
-    TextLine buffer{};
-    std::vector<std::string> lines;
-    while (const char* line = reader(buffer, file)) lines.emplace_back(line);
-    std::fclose(file);
-    return lines;
-}
 
 struct ReaderCase {
     const char* name;
@@ -36,12 +22,12 @@ class LineReaders : public testing::TestWithParam<ReaderCase> {};
 void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(LineReaders, ConsoleReaderTrimsBlanks) {
-    EXPECT_EQ(readAll(readConsoleLine, GetParam().contents), GetParam().consoleLines);
+    EXPECT_EQ(readAllLines(readConsoleLine, GetParam().contents), GetParam().consoleLines);
 }
 
 char* readFileLine(TextLine& buffer, std::FILE* file) { return readTextLine(file, buffer); }
 
-TEST_P(LineReaders, FileReaderKeepsBlanks) { EXPECT_EQ(readAll(readFileLine, GetParam().contents), GetParam().fileLines); }
+TEST_P(LineReaders, FileReaderKeepsBlanks) { EXPECT_EQ(readAllLines(readFileLine, GetParam().contents), GetParam().fileLines); }
 
 const std::string PIECE(1023, 'x');
 
