@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,7 +14,11 @@ bool joinPath(DataPath& path, const char* folder, const char* name) {
     return written > 0 && written < static_cast<int>(path.size());
 }
 
-bool isReadableFile(const char* path) { return access(path, R_OK) == 0; }
+// A folder of the file's name is passed over like a missing file.
+bool isReadableFile(const char* path) {
+    struct stat status {};
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode) && access(path, R_OK) == 0;
+}
 
 bool isSet(const char* text) { return text != nullptr && text[0] != '\0'; }
 
