@@ -9,19 +9,23 @@ PREFIX     ?= /usr/local
 DESTDIR    ?=
 PREFIX_DIR := $(abspath $(PREFIX))
 DEST_DIR   := $(if $(DESTDIR),$(abspath $(DESTDIR)))
+# More cache settings for the configure step, e.g. -DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE.
+CMAKE_ARGS ?=
 INSTALLED_FILES := games/kestrove share/games/kestrove/kestrove_openings.txt share/games/kestrove/kestrove.ini \
                    share/man/man6/kestrove.6 share/games/plugins/xboard/kestrove.eng
 
 # A plain `make` builds the engine.
 .DEFAULT_GOAL := build
 
-.PHONY: help run build configure test bench install uninstall debug sanitize fuzz fuzz-fast tidy format clean
+.PHONY: help run build configure test bench install deb uninstall debug sanitize fuzz fuzz-fast tidy format clean
 
 help: ## List the targets
 	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
 
+CONFIGURE   = $(CMAKE_GEN)=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX_DIR) $(CMAKE_ARGS) -B $(BUILD)
+
 configure:
-	@$(CMAKE_GEN)=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX_DIR) -B $(BUILD) >/dev/null
+	@$(CONFIGURE) >/dev/null
 
 build: configure ## Build the engine alone (Release) as build/kestrove: a C++20 compiler and CMake suffice
 	@cmake --build $(BUILD) -j $(JOBS) --target kestrove
@@ -29,7 +33,8 @@ build: configure ## Build the engine alone (Release) as build/kestrove: a C++20 
 run: build ## Build and start the engine at the console, in the folder with its book and kestrove.ini
 	cd $(RUN_DIR) && ../$(BUILD)/kestrove
 
-test: configure ## Build everything (tests need GoogleTest) and run every test through CTest
+test: ## Build everything (tests need GoogleTest) and run every test through CTest
+	@$(CONFIGURE) -DKESTROVE_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -39,6 +44,9 @@ bench: configure ## Print the speed figures (perft, evaluation, search, book loa
 
 install: build ## Install under PREFIX (/usr/local): games/kestrove, its data, man page and XBoard plugin file
 	DESTDIR=$(DEST_DIR) cmake --install $(BUILD)
+
+deb: ## Build the Debian package kestrove_VERSION_ARCH.deb into build-deb/ (needs debhelper, dpkg-dev)
+	tools/build_deb.sh build-deb
 
 uninstall: ## Remove exactly what `make install` put under DESTDIR/PREFIX
 	rm -f $(addprefix $(DEST_DIR)$(PREFIX_DIR)/,$(INSTALLED_FILES))
@@ -72,4 +80,4 @@ format: ## clang-format the sources in place
 	clang-format -i $(shell ls */*.cpp */*.h main.cpp 2>/dev/null)
 
 clean: ## Remove the build folders
-	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus
+	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb

@@ -16,8 +16,12 @@ version=$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)
 upstream=${version%-*}
 tree="$work/kestrove-$upstream"
 mkdir -p "$tree"
-(cd "$here" && git ls-files -z --cached --others --exclude-standard |
-   grep -zv '^build' | xargs -0 tar --ignore-failed-read -cf - --) | tar -xf - -C "$tree"
+if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$here" && git ls-files -z --cached --others --exclude-standard |
+     grep -zv '^build' | xargs -0 tar --ignore-failed-read -cf - --) | tar -xf - -C "$tree"
+else
+  (cd "$here" && tar --exclude='./build*' --exclude=./.git -cf - .) | tar -xf - -C "$tree"
+fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2
