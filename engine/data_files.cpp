@@ -8,6 +8,9 @@
 
 namespace {
 
+// Where XDG_CONFIG_HOME points when unset, below HOME.
+constexpr char XDG_DEFAULT_CONFIG_FOLDER[] = ".config";
+
 // Writes folder/name into path; false when it does not fit.
 bool joinPath(DataPath& path, const char* folder, const char* name) {
     const int written = std::snprintf(path.data(), path.size(), "%s/%s", folder, name);
@@ -29,7 +32,7 @@ void addUserFolder(DataFolders& folders, const DataFolderSources& sources) {
         if (joinPath(folder, sources.xdgConfigHome, USER_DATA_FOLDER_NAME)) folders.add(folder.data());
     } else if (isSet(sources.home)) {
         DataPath configHome{};
-        if (joinPath(configHome, sources.home, ".config") &&
+        if (joinPath(configHome, sources.home, XDG_DEFAULT_CONFIG_FOLDER) &&
             joinPath(folder, configHome.data(), USER_DATA_FOLDER_NAME)) {
             folders.add(folder.data());
         }
@@ -58,8 +61,12 @@ void addFolderBesideProgram(DataFolders& folders, const char* programPath) {
 void DataFolders::add(const char* folder) {
     if (!isSet(folder) || count_ == MAX_DATA_FOLDERS) return;
     // Room for the slash and a file name is checked when a path is joined.
-    if (std::strlen(folder) >= folders_[count_].size()) return;
-    std::strcpy(folders_[count_].data(), folder);
+    DataPath& slot = folders_[count_];
+    const int written = std::snprintf(slot.data(), slot.size(), "%s", folder);
+    if (written < 0 || written >= static_cast<int>(slot.size())) {
+        slot.fill('\0');
+        return;
+    }
     ++count_;
 }
 
