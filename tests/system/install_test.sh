@@ -29,7 +29,7 @@ check_installed_lookup "$ROOT" "$PREFIX"
 # input that never ends (a fifo open for writing too) must not hold it.
 program="$ROOT$PREFIX/games/kestrove"
 mkfifo "$ROOT/never-ending"
-run_args() { timeout 20 "$program" "$@" <>"$ROOT/never-ending" 2>"$ROOT/stderr"; }
+run_args() { timeout "${LIMIT:-20}" "$program" "$@" <>"$ROOT/never-ending" 2>"$ROOT/stderr"; }
 version=$(sed -n 's/.*ENGINE_VERSION = "\(.*\)";/\1/p' "$SOURCE/engine/identity.h")
 out=$(run_args --version); status=$?
 [ "$status" -eq 0 ] && [ "$out" = "Kestrove $version" ] || fail "--version: status $status, \"$out\""
@@ -43,8 +43,9 @@ for bad in --frobnicate "bench 0" "bench 65" "bench 7 7" "--version x"; do
     fail "kestrove $bad: status $status (2 expected), stdout \"$out\", $lines lines on stderr"
 done
 
-# `kestrove bench` counts the search's signature, as search_bench does.
-out=$(run_args bench); status=$?
+# `kestrove bench` counts the search's signature, as search_bench does
+# (seconds on a quiet machine, minutes under the sanitizers on a busy one).
+out=$(LIMIT=500 run_args bench); status=$?
 last=$(tail -1 <<<"$out")
 signature=$("$SEARCH_BENCH" 7 0 | sed -n 's/^Bench: \([0-9]*\) nodes.*/\1/p')
 [ "$status" -eq 0 ] && [[ "$last" =~ ^([0-9]+)\ nodes\ [0-9]+\ nps$ ]] && [ "${BASH_REMATCH[1]}" = "$signature" ] ||
