@@ -34,6 +34,10 @@ check_file_list "$ROOT" usr/games/kestrove usr/share/games/kestrove/kestrove_ope
 check_plugin_file "$ROOT" /usr
 check_man_page "$ROOT/usr/share/man/man6/kestrove.6.gz"
 check_installed_lookup "$ROOT" /usr
+# The package's version is the program's.
+upstream=$(basename "$DEB" | sed 's/^kestrove_\([^-]*\)-.*/\1/')
+answer=$("$ROOT/usr/games/kestrove" --version </dev/null)
+[ "$answer" = "Kestrove $upstream" ] || fail "--version says \"$answer\", the package is $upstream"
 
 [ "$FAILED" -eq 0 ] && echo "PASS $(basename "$DEB")"
 exit "$FAILED"
