@@ -4,13 +4,16 @@
 # an empty folder (the working folder and the user's folder first); its
 # command line; `make uninstall` takes exactly those files away again.
 #
-# Usage: install_test.sh SOURCE_DIR BUILD_DIR PREFIX SEARCH_BENCH
+# Usage: install_test.sh SOURCE_DIR BUILD_DIR PREFIX SEARCH_BENCH [BENCH_DEPTH]
+# (a depth below the signature's for the slow sanitizer builds; without it
+# `kestrove bench` runs at its own depth)
 # Exit status: 0 pass, 1 a fault.
 set -u
-SOURCE=${1:?usage: install_test.sh SOURCE_DIR BUILD_DIR PREFIX SEARCH_BENCH}
+SOURCE=${1:?usage: install_test.sh SOURCE_DIR BUILD_DIR PREFIX SEARCH_BENCH [BENCH_DEPTH]}
 BUILD=${2:?}
 PREFIX=${3:?}
 SEARCH_BENCH=${4:?}
+BENCH_DEPTH=${5:-}
 . "$(dirname "$0")/installed_checks.sh"
 
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/kestrove-destdir.XXXXXX")
@@ -45,9 +48,11 @@ done
 
 # `kestrove bench` counts the search's signature, as search_bench does
 # (seconds on a quiet machine, minutes under the sanitizers on a busy one).
-out=$(LIMIT=500 run_args bench); status=$?
+own_depth=$(sed -n 's/.*SIGNATURE_DEPTH = \([0-9]*\);/\1/p' "$SOURCE/bench/search_signature.h")
+# shellcheck disable=SC2086
+out=$(LIMIT=500 run_args bench $BENCH_DEPTH); status=$?
 last=$(tail -1 <<<"$out")
-signature=$("$SEARCH_BENCH" 7 0 | sed -n 's/^Bench: \([0-9]*\) nodes.*/\1/p')
+signature=$("$SEARCH_BENCH" "${BENCH_DEPTH:-$own_depth}" 0 | sed -n 's/^Bench: \([0-9]*\) nodes.*/\1/p')
 [ "$status" -eq 0 ] && [[ "$last" =~ ^([0-9]+)\ nodes\ [0-9]+\ nps$ ]] && [ "${BASH_REMATCH[1]}" = "$signature" ] ||
   fail "kestrove bench: status $status, last line \"$last\", search_bench's signature $signature"
 
