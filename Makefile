@@ -3,24 +3,54 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_DIR    := data
 CMAKE_GEN  := cmake -S . -DCMAKE_BUILD_TYPE
+# Installation: PREFIX is compiled into the engine (its data folder), DESTDIR
+# only moves the files for packaging. The layout is cmake/install.cmake's.
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+PREFIX_DIR := $(abspath $(PREFIX))
+DEST_DIR   := $(if $(DESTDIR),$(abspath $(DESTDIR)))
+# More cache settings for the configure step, e.g. -DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE.
+CMAKE_ARGS ?=
+INSTALLED_FILES := games/kestrove share/games/kestrove/kestrove_openings.txt share/games/kestrove/kestrove.ini \
+                   share/man/man6/kestrove.6 share/games/plugins/xboard/kestrove.eng
 
-.PHONY: help run build test bench debug sanitize fuzz fuzz-fast tidy format clean
+# A plain `make` builds the engine.
+.DEFAULT_GOAL := build
+
+.PHONY: help run build configure test bench install deb uninstall debug sanitize fuzz fuzz-fast tidy format clean
 
 help: ## List the targets
 	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
 
-build: ## Build the engine (Release) as build/kestrove
-	@$(CMAKE_GEN)=Release -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+CONFIGURE   = $(CMAKE_GEN)=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX_DIR) $(CMAKE_ARGS) -B $(BUILD)
+
+configure:
+	@$(CONFIGURE) >/dev/null
+
+build: configure ## Build the engine alone (Release) as build/kestrove: a C++20 compiler and CMake suffice
+	@cmake --build $(BUILD) -j $(JOBS) --target kestrove
 
 run: build ## Build and start the engine at the console, in the folder with its book and kestrove.ini
 	cd $(RUN_DIR) && ../$(BUILD)/kestrove
 
-test: build ## Build and run every test through CTest
+test: ## Build everything (tests need GoogleTest) and run every test through CTest
+	@$(CONFIGURE) -DKESTROVE_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build ## Print the speed figures (perft, evaluation, search, book load)
+bench: configure ## Print the speed figures (perft, evaluation, search, book load)
+	@cmake --build $(BUILD) -j $(JOBS)
 	tools/bench.sh $(BUILD)
+
+install: build ## Install under PREFIX (/usr/local): games/kestrove, its data, man page and XBoard plugin file
+	DESTDIR=$(DEST_DIR) cmake --install $(BUILD)
+
+deb: ## Build the Debian package kestrove_VERSION_ARCH.deb into build-deb/ (needs debhelper, dpkg-dev)
+	tools/build_deb.sh build-deb
+
+uninstall: ## Remove exactly what `make install` put under DESTDIR/PREFIX
+	rm -f $(addprefix $(DEST_DIR)$(PREFIX_DIR)/,$(INSTALLED_FILES))
+	rmdir $(DEST_DIR)$(PREFIX_DIR)/share/games/kestrove 2>/dev/null || true
 
 debug: ## Debug build (asserts, board checks, -D_GLIBCXX_ASSERTIONS) and its test run
 	@$(CMAKE_GEN)=Debug -B build-debug >/dev/null
@@ -50,4 +80,4 @@ format: ## clang-format the sources in place
 	clang-format -i $(shell ls */*.cpp */*.h main.cpp 2>/dev/null)
 
 clean: ## Remove the build folders
-	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus
+	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb

@@ -1,15 +1,76 @@
-// Kestrove's entry point: builds the engine, runs its main loop until `quit`
-// or the end of input, and ends with status 0.
+// Kestrove's entry point. Without arguments it builds the engine, runs its
+// main loop until `quit` or the end of input, and ends with status 0; the
+// arguments of engine/command_line.h print and exit instead.
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 
+#include "bench/search_signature.h"
+#include "engine/command_line.h"
+#include "engine/data_files.h"
 #include "engine/engine.h"
 
-int main() {
+#ifndef KESTROVE_INSTALLED_DATA_DIR
+#define KESTROVE_INSTALLED_DATA_DIR "/usr/local/share/games/kestrove"
+#endif
+
+namespace {
+
+class BenchPrinter : public SignatureObserver {
+public:
+    void positionSearched(const char* text, const Game&, std::uint64_t nodes, double) override {
+        ++count_;
+        std::printf("position %2d: %-62s %10llu nodes\n", count_, text, static_cast<unsigned long long>(nodes));
+    }
+
+private:
+    int count_ = 0;
+};
+
+// The last line is the form engine-testing frameworks read.
+int runBench(int depth) {
+    BenchPrinter printer;
+    SignatureTotals totals;
+    const char* failed = nullptr;
+    if (!runSearchSignature(depth, printer, totals, failed)) {
+        std::fprintf(stderr, "kestrove: bad benchmark position %s\n", failed);
+        return 1;
+    }
+    const double nps = totals.seconds > 0 ? static_cast<double>(totals.nodes) / totals.seconds : 0.0;
+    std::printf("%llu nodes %.0f nps\n", static_cast<unsigned long long>(totals.nodes), nps);
+    return 0;
+}
+
+int play(const char* argv0) {
     // XBoard interrupts its engines with SIGINT unless they announce
     // sigint=0; Kestrove's features do not, and no search can be interrupted
     // anyway, so the signal is ignored from the start.
     std::signal(SIGINT, SIG_IGN);
-    WinBoardEngine engine;
+    DataPath programPath{};
+    const DataFolderSources sources = dataFolderSourcesOfProcess(argv0, KESTROVE_INSTALLED_DATA_DIR, programPath);
+    WinBoardEngine engine(installedDataFolders(sources));
     engine.run();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine line = parseCommandLine(argc, argv);
+    switch (line.action) {
+        case ProgramAction::play:
+            return play(argv[0]);
+        case ProgramAction::help:
+            printUsage(stdout, SIGNATURE_DEPTH);
+            return 0;
+        case ProgramAction::version:
+            printVersion(stdout);
+            return 0;
+        case ProgramAction::bench:
+            return runBench(line.benchDepth == 0 ? SIGNATURE_DEPTH : line.benchDepth);
+        case ProgramAction::usageError:
+            printUsageError(stderr, line.badArgument);
+            return EXIT_USAGE_ERROR;
+    }
     return 0;
 }

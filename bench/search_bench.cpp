@@ -1,10 +1,8 @@
-// Search benchmark: a fixed-depth search of a dozen fixed positions, each
-// with a fresh table, history and killers, a 16 MB table and a fixed random
-// seed, so the total node count is a signature of the search: a change that
-// moves it changes what the engine searches. Prints the signature and the
-// nodes per second and, when Debian's phalanx is installed, phalanx's nodes
-// per second on the same positions measured in the same run, and the ratio.
-// Speeds are nodes per second of processor time.
+// Search benchmark: the search's signature (bench/search_signature.h), its
+// node count per position, and the nodes per second and, when Debian's
+// phalanx is installed, phalanx's nodes per second on the same positions
+// measured in the same run, and the ratio. Speeds are nodes per second of
+// processor time.
 //
 //   search_bench [depth] [phalanx seconds per position, 0 = skip]
 #include <ctime>
@@ -14,60 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "bench/search_signature.h"
 #include "board/game.h"
-#include "search/searcher.h"
 
 namespace {
 
-constexpr int DEFAULT_DEPTH = 7;
 constexpr int DEFAULT_PHALANX_SECONDS = 2;
-constexpr std::uint16_t BENCH_HASH_MB = 16;
-constexpr unsigned BENCH_SEED = 20261213;
-constexpr std::uint32_t NO_TIME_LIMIT = 1u << 30;
 const char* const PHALANX = "/usr/games/phalanx";
-
-// Placement and side to move; castling rights follow from the placement and
-// there is no en-passant square, as for a position set up from the board.
-const char* const POSITIONS[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w",
-    "r1bq1rk1/2p1bppp/p1np1n2/1p2p3/4P3/1BP2N1P/PP1P1PP1/RNBQR1K1 b",
-    "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w",
-    "r1bq1rk1/pppnn1bp/3p2p1/3Pp3/2P1Pp2/2N2P2/PP2BBPP/R2QNRK1 w",
-    "r1b1kb1r/1pqn1ppp/p2ppn2/6B1/3NPP2/2N2Q2/PPP3PP/2KR1B1R w",
-    "2r3k1/pp3ppp/2n1b3/3p4/3P4/2PB1N2/P4PPP/4R1K1 w",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w",
-    "4k3/8/8/8/8/8/4P3/4K3 w",
-    "r2q1rk1/pp2ppbp/2p2np1/6B1/3PP1b1/Q1P2N2/P4PPP/3RKB1R b",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w",
-    "8/8/4kpp1/3p1b2/p6P/2B5/6P1/6K1 b",
-};
-
-bool setUpPlacement(Game& game, const char* text) {
-    game.clearGame();
-    int file = 1, rank = 8;
-    const char* p = text;
-    for (; *p != '\0' && *p != ' '; ++p) {
-        if (*p == '/') {
-            --rank;
-            file = 1;
-        } else if (*p >= '1' && *p <= '8') {
-            file += *p - '0';
-        } else {
-            const char* letters = "pnbrqk";
-            const char lower = static_cast<char>(*p | 0x20);
-            const char* found = std::strchr(letters, lower);
-            if (found == nullptr) return false;
-            const auto type = static_cast<PieceType>(found - letters + 1);
-            const Colour colour = (*p == lower) ? BLACK : WHITE;
-            if (!game.board.putPiece(squareOf(file, rank), type, colour)) return false;
-            ++file;
-        }
-    }
-    const Colour side = (*p == ' ' && p[1] == 'b') ? BLACK : WHITE;
-    game.setUpFromBoard(side);
-    return true;
-}
 
 // The same position as a full FEN for phalanx, castling rights as derived.
 std::string fullFen(const Game& game, const char* text) {
@@ -108,35 +59,15 @@ bool phalanxSearch(const std::string& fen, int seconds, double& nodes, double& s
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const int depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
-    const int phalanxSeconds = argc > 2 ? std::atoi(argv[2]) : DEFAULT_PHALANX_SECONDS;
-    std::srand(BENCH_SEED);
-    auto game = std::make_unique<Game>();
-    Clock clock;
-    Searcher searcher(*game, BENCH_HASH_MB, clock);
-    searcher.statistics.quiet = true;
+// Prints each position's count and, beside it, phalanx's speed there.
+class PositionPrinter : public SignatureObserver {
+public:
+    explicit PositionPrinter(bool withPhalanx, int phalanxSeconds)
+        : withPhalanx_(withPhalanx), phalanxSeconds_(phalanxSeconds) {}
 
-    std::uint64_t totalNodes = 0;
-    double totalSeconds = 0;
-    double phalanxNodes = 0, phalanxSecs = 0;
-    bool phalanxOk = phalanxSeconds > 0 && std::system("test -x /usr/games/phalanx") == 0;
-    std::printf("%-60s %12s %9s %12s\n", "position", "nodes", "kN/s", "phalanx kN/s");
-    for (const char* text : POSITIONS) {
-        if (!setUpPlacement(*game, text)) {
-            std::printf("bad position %s\n", text);
-            return 1;
-        }
-        searcher.renewTable();
-        searcher.checkIfEndOfGame(game->current(), 0);
-        const std::clock_t start = std::clock();
-        searcher.findBestMove(static_cast<std::uint16_t>(depth), clock.read(), NO_TIME_LIMIT);
-        const double secs = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        const std::uint64_t nodes = searcher.statistics.nodes;
-        totalNodes += nodes;
-        totalSeconds += secs;
+    void positionSearched(const char* text, const Game& game, std::uint64_t nodes, double secs) override {
         double pn = 0, ps = 0;
-        const bool ok = phalanxOk && phalanxSearch(fullFen(*game, text), phalanxSeconds, pn, ps);
+        const bool ok = withPhalanx_ && phalanxSearch(fullFen(game, text), phalanxSeconds_, pn, ps);
         if (ok) {
             phalanxNodes += pn;
             phalanxSecs += ps;
@@ -145,11 +76,31 @@ int main(int argc, char** argv) {
                     secs > 0 ? nodes / secs / 1000 : 0.0, ok ? std::to_string(static_cast<long>(pn / ps / 1000)).c_str() : "-");
         std::fflush(stdout);
     }
-    const double nps = totalSeconds > 0 ? totalNodes / totalSeconds : 0;
-    std::printf("\nBench: %llu nodes (depth %d)\n", static_cast<unsigned long long>(totalNodes), depth);
+
+    double phalanxNodes = 0, phalanxSecs = 0;
+
+private:
+    bool withPhalanx_;
+    int phalanxSeconds_;
+};
+
+int main(int argc, char** argv) {
+    const int depth = argc > 1 ? std::atoi(argv[1]) : SIGNATURE_DEPTH;
+    const int phalanxSeconds = argc > 2 ? std::atoi(argv[2]) : DEFAULT_PHALANX_SECONDS;
+    const bool phalanxOk = phalanxSeconds > 0 && std::system("test -x /usr/games/phalanx") == 0;
+    std::printf("%-60s %12s %9s %12s\n", "position", "nodes", "kN/s", "phalanx kN/s");
+    PositionPrinter printer(phalanxOk, phalanxSeconds);
+    SignatureTotals totals;
+    const char* failed = nullptr;
+    if (!runSearchSignature(depth, printer, totals, failed)) {
+        std::printf("bad position %s\n", failed);
+        return 1;
+    }
+    const double nps = totals.seconds > 0 ? totals.nodes / totals.seconds : 0;
+    std::printf("\nBench: %llu nodes (depth %d)\n", static_cast<unsigned long long>(totals.nodes), depth);
     std::printf("Kestrove: %.0f nodes/s\n", nps);
-    if (phalanxSecs > 0) {
-        const double pnps = phalanxNodes / phalanxSecs;
+    if (printer.phalanxSecs > 0) {
+        const double pnps = printer.phalanxNodes / printer.phalanxSecs;
         std::printf("Phalanx:  %.0f nodes/s\nRatio:    %.2f\n", pnps, nps / pnps);
     }
     return 0;

@@ -53,7 +53,7 @@ void WinBoardEngine::startNewGame() {
     engineClock.reset();
     renewTable();
     game->resetToStartPosition();
-    book->load(BOOK_FILE_NAME);
+    book->load(dataFolders.locate(BOOK_FILE_NAME, dataFilePath));
     forceMode = false;
     editMode = false;
     gameOver = false;

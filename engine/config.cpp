@@ -8,10 +8,10 @@
 
 namespace {
 
-void applyHashSize(const char* value, Configuration& config) {
+void applyHashSize(const char* value, Configuration& config, const char* fileName) {
     const std::int64_t size = readNumber(value);
     if (size < 0 || size > MAX_HASH_SIZE_MB) {
-        const std::string message = std::string("config file \"") + CONFIG_FILE_NAME + "\": mainHashSizeMB=" +
+        const std::string message = std::string("config file \"") + fileName + "\": mainHashSizeMB=" +
                                     value + " is not 0 to " + std::to_string(MAX_HASH_SIZE_MB) + ", kept " +
                                     std::to_string(config.mainHashSizeMB);
         sendUserError(message.c_str());
@@ -20,14 +20,14 @@ void applyHashSize(const char* value, Configuration& config) {
     config.mainHashSizeMB = static_cast<std::uint16_t>(size);
 }
 
-void applyLine(char* line, Configuration& config) {
+void applyLine(char* line, Configuration& config, const char* fileName) {
     char* equals = std::strchr(line, '=');
     if (equals == nullptr) return;
     *equals = '\0';
     const char* key = line;
     const char* value = equals + 1;
     if (std::strcmp(key, "mainHashSizeMB") == 0) {
-        applyHashSize(value, config);
+        applyHashSize(value, config, fileName);
     } else if (std::strcmp(key, "resign") == 0) {
         config.resignEnabled = std::strcmp(value, "on") == 0 || std::strcmp(value, "yes") == 0;
     }
@@ -35,29 +35,29 @@ void applyLine(char* line, Configuration& config) {
 
 }  // namespace
 
-void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config) {
+void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config, const char* fileName) {
     bool tooLong = false;
     int lineNumber = 0;
     while (char* line = readWholeFileLine(buffer, file, tooLong)) {
         ++lineNumber;
         if (!tooLong) {
-            applyLine(line, config);
+            applyLine(line, config, fileName);
             continue;
         }
-        const std::string message = std::string("config file \"") + CONFIG_FILE_NAME + "\": line " +
+        const std::string message = std::string("config file \"") + fileName + "\": line " +
                                     std::to_string(lineNumber) + " is longer than " +
                                     std::to_string(TEXT_LINE_SIZE - 1) + " characters, ignored";
         sendUserError(message.c_str());
     }
 }
 
-void readConfigFile(TextLine& buffer, Configuration& config) {
-    std::FILE* file = std::fopen(CONFIG_FILE_NAME, "r");
+void readConfigFile(TextLine& buffer, Configuration& config, const char* path) {
+    std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) {
-        const std::string message = std::string("config file \"") + CONFIG_FILE_NAME + "\" not found";
+        const std::string message = std::string("config file \"") + path + "\" not found";
         sendUserError(message.c_str());
         return;
     }
-    readConfigLines(file, buffer, config);
+    readConfigLines(file, buffer, config, path);
     std::fclose(file);
 }

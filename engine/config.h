@@ -22,8 +22,11 @@ struct Configuration {
 };
 
 // Applies every line of an open file; a key given twice takes its last value.
-void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config);
+// Messages name the file as fileName.
+void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config,
+                     const char* fileName = CONFIG_FILE_NAME);
 
-// Opens CONFIG_FILE_NAME in the working directory and applies it; a missing
-// file is reported with a tellusererror line and the values stay.
-void readConfigFile(TextLine& buffer, Configuration& config);
+// Opens the configuration at path (its plain name in the working directory,
+// or where engine/data_files.h found it) and applies it; a missing file is
+// reported with a tellusererror line and the values stay.
+void readConfigFile(TextLine& buffer, Configuration& config, const char* path = CONFIG_FILE_NAME);

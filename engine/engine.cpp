@@ -16,13 +16,13 @@ constexpr int TABLE_MESSAGE_SIZE = 96;
 
 }  // namespace
 
-WinBoardEngine::WinBoardEngine() {
+WinBoardEngine::WinBoardEngine(const DataFolders& installedFolders) : dataFolders(installedFolders) {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     // The one seeding of the one generator: position keys and book choices.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     sendFeature("done=0");
     Configuration config;
-    readConfigFile(fileLine, config);
+    readConfigFile(fileLine, config, dataFolders.locate(CONFIG_FILE_NAME, dataFilePath));
     mainHashSizeMB = config.mainHashSizeMB;
     resignEnabled = config.resignEnabled;
     // The game is large: built once on the heap, never on the stack.

@@ -24,6 +24,7 @@
 #include "board/game.h"
 #include "book/opening_book.h"
 #include "engine/config.h"
+#include "engine/data_files.h"
 #include "engine/lineio.h"
 #include "engine/timecontrol.h"
 #include "engine/tokenizer.h"
@@ -39,8 +40,10 @@ inline constexpr int MAX_BATCH_NESTING = 16;
 class WinBoardEngine {
 public:
     // Writes "feature done=0", reads the configuration, builds game, searcher
-    // and book, and starts a new game (which loads the book).
-    WinBoardEngine();
+    // and book, and starts a new game (which loads the book). The data files
+    // are looked for in the working directory, then in installedFolders.
+    WinBoardEngine() : WinBoardEngine(DataFolders{}) {}
+    explicit WinBoardEngine(const DataFolders& installedFolders);
     ~WinBoardEngine();
     WinBoardEngine(const WinBoardEngine&) = delete;
     WinBoardEngine& operator=(const WinBoardEngine&) = delete;
@@ -160,4 +163,6 @@ private:
     int batchDepth = 0;
     TextLine consoleLine{};
     TextLine fileLine{};  // configuration and batch files
+    DataFolders dataFolders;
+    DataPath dataFilePath{};  // where the configuration or the book was found
 };

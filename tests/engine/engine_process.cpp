@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/data_files.h"
+
 const FileSet DEFAULT_FILES = {{"kestrove.ini", "mainHashSizeMB=1\nresign=on\n"}};
 
 namespace {
@@ -58,8 +60,9 @@ ScriptRun runScript(const std::vector<std::string>& input, const FileSet& files,
     for (const std::string& line : input) script += line + "\n";
     writeFile(dir.path() + "/input.txt", script);
     const std::string deadline = deadlineSeconds > 0 ? "timeout -s KILL " + std::to_string(deadlineSeconds) + " " : "";
-    const std::string command =
-        "cd '" + dir.path() + "' && " + deadline + "'" KESTROVE_BINARY "' < input.txt > output.txt";
+    // The engine sees its test folder alone, not an installation on the machine.
+    const std::string command = "cd '" + dir.path() + "' && " + DATA_FOLDER_VARIABLE + "= " + deadline + "'" KESTROVE_BINARY
+                                "' < input.txt > output.txt";
     const int status = std::system(command.c_str());
     ScriptRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -90,6 +93,7 @@ EngineProcess::EngineProcess(const FileSet& files) : dir_(files) {
         close(output[0]);
         close(output[1]);
         if (chdir(dir_.path().c_str()) != 0) _exit(127);
+        setenv(DATA_FOLDER_VARIABLE, "", 1);
         execl(KESTROVE_BINARY, KESTROVE_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }

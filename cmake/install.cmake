@@ -1,0 +1,16 @@
+# What `make install` and the Debian package lay down, under the prefix: the
+# program, its data folder (the book and a sample configuration, where the
+# program looks when the working directory lacks them), the man page and the
+# plugin file by which XBoard lists installed engines. The Makefile's
+# uninstall target names the same files.
+install(TARGETS kestrove RUNTIME DESTINATION ${KESTROVE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/data/kestrove_openings.txt ${PROJECT_SOURCE_DIR}/data/kestrove.ini
+        DESTINATION ${KESTROVE_INSTALL_DATADIR})
+install(FILES ${PROJECT_SOURCE_DIR}/doc/kestrove.6 DESTINATION share/man/man6)
+
+# XBoard's plugin form: the spec line, the command that starts the engine,
+# the variants it plays. The command is the installed program's full path,
+# which works whether or not the prefix's games folder is on the PATH.
+set(KESTROVE_INSTALLED_PROGRAM ${CMAKE_INSTALL_PREFIX}/${KESTROVE_INSTALL_BINDIR}/kestrove)
+configure_file(${PROJECT_SOURCE_DIR}/doc/kestrove.eng.in ${PROJECT_BINARY_DIR}/kestrove.eng @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/kestrove.eng DESTINATION share/games/plugins/xboard)

@@ -1,0 +1,74 @@
+#include "engine/command_line.h"
+
+#include <cstring>
+
+#include "engine/identity.h"
+
+namespace {
+
+constexpr char SYNOPSIS[] = "kestrove [--help | --version | bench [DEPTH]]";
+
+bool is(const char* argument, const char* longName, const char* shortName) {
+    return std::strcmp(argument, longName) == 0 || std::strcmp(argument, shortName) == 0;
+}
+
+// Digits only, MIN_BENCH_DEPTH to MAX_BENCH_DEPTH; 0 when not.
+int readBenchDepth(const char* text) {
+    int depth = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || depth > MAX_BENCH_DEPTH) return 0;
+        depth = depth * 10 + (*p - '0');
+    }
+    return depth >= MIN_BENCH_DEPTH && depth <= MAX_BENCH_DEPTH ? depth : 0;
+}
+
+CommandLine refuse(const char* argument) {
+    CommandLine line;
+    line.action = ProgramAction::usageError;
+    line.badArgument = argument;
+    return line;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine line;
+    if (argc < 2) return line;
+    const char* first = argv[1];
+    if (std::strcmp(first, "bench") == 0) {
+        if (argc > 3) return refuse(argv[3]);
+        line.action = ProgramAction::bench;
+        if (argc == 3) {
+            line.benchDepth = readBenchDepth(argv[2]);
+            if (line.benchDepth == 0) return refuse(argv[2]);
+        }
+        return line;
+    }
+    if (argc > 2) return refuse(argv[2]);
+    if (is(first, "--help", "-h")) {
+        line.action = ProgramAction::help;
+    } else if (is(first, "--version", "-v")) {
+        line.action = ProgramAction::version;
+    } else {
+        return refuse(first);
+    }
+    return line;
+}
+
+void printUsage(std::FILE* out, int defaultBenchDepth) {
+    std::fprintf(out,
+                 "Usage: %s\n"
+                 "%s %s, a chess engine for XBoard/WinBoard and UCI front ends.\n"
+                 "Without arguments it plays, reading commands on standard input (see kestrove(6)).\n"
+                 "  -h, --help      print this help and exit\n"
+                 "  -v, --version   print the version and exit\n"
+                 "  bench [DEPTH]   search the benchmark positions to DEPTH (%d to %d, default %d)\n"
+                 "                  and end with the line \"NODES nodes SPEED nps\"\n",
+                 SYNOPSIS, ENGINE_NAME, ENGINE_VERSION, MIN_BENCH_DEPTH, MAX_BENCH_DEPTH, defaultBenchDepth);
+}
+
+void printVersion(std::FILE* out) { std::fprintf(out, "%s %s\n", ENGINE_NAME, ENGINE_VERSION); }
+
+void printUsageError(std::FILE* out, const char* badArgument) {
+    std::fprintf(out, "kestrove: bad argument \"%s\"; usage: %s\n", badArgument, SYNOPSIS);
+}

@@ -1,0 +1,29 @@
+// The program's arguments. Without any it plays, reading commands on
+// standard input; the others print and exit without reading anything.
+//   kestrove --help | -h       usage, exit 0
+//   kestrove --version | -v    "Kestrove 4.2.7", exit 0
+//   kestrove bench [DEPTH]     the search's signature, "N nodes M nps", exit 0
+// Anything else: one line of usage on standard error, exit 2.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+enum class ProgramAction : std::uint8_t { play, help, version, bench, usageError };
+
+inline constexpr int EXIT_USAGE_ERROR = 2;
+inline constexpr int MIN_BENCH_DEPTH = 1;
+inline constexpr int MAX_BENCH_DEPTH = 64;
+
+struct CommandLine {
+    ProgramAction action = ProgramAction::play;
+    int benchDepth = 0;                // 0: the signature's own depth
+    const char* badArgument = nullptr;  // the argument refused, for usageError
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+void printUsage(std::FILE* out, int defaultBenchDepth);
+void printVersion(std::FILE* out);
+// The one line for a refused argument.
+void printUsageError(std::FILE* out, const char* badArgument);

@@ -1,0 +1,57 @@
+// The program's arguments: what each asks for, and which are refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/command_line.h"
+
+namespace {
+
+struct ArgumentsCase {
+    const char* name;
+    std::vector<const char*> arguments;  // after the program's name
+    ProgramAction action;
+    int benchDepth;
+    const char* badArgument;
+};
+
+class Arguments : public testing::TestWithParam<ArgumentsCase> {};
+
+TEST_P(Arguments, AreRead) {
+    const ArgumentsCase& c = GetParam();
+    std::vector<const char*> argv{"kestrove"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLine line = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.benchDepth, c.benchDepth);
+    EXPECT_STREQ(line.badArgument, c.badArgument);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Arguments,
+    testing::Values(ArgumentsCase{"NoneMeansPlay", {}, ProgramAction::play, 0, nullptr},
+                    ArgumentsCase{"Help", {"--help"}, ProgramAction::help, 0, nullptr},
+                    ArgumentsCase{"ShortHelp", {"-h"}, ProgramAction::help, 0, nullptr},
+                    ArgumentsCase{"Version", {"--version"}, ProgramAction::version, 0, nullptr},
+                    ArgumentsCase{"ShortVersion", {"-v"}, ProgramAction::version, 0, nullptr},
+                    ArgumentsCase{"BenchAtItsOwnDepth", {"bench"}, ProgramAction::bench, 0, nullptr},
+                    ArgumentsCase{"BenchDepth", {"bench", "5"}, ProgramAction::bench, 5, nullptr},
+                    ArgumentsCase{"ShallowestBench", {"bench", "1"}, ProgramAction::bench, 1, nullptr},
+                    ArgumentsCase{"DeepestBench", {"bench", "64"}, ProgramAction::bench, 64, nullptr},
+                    ArgumentsCase{"BenchTooDeep", {"bench", "65"}, ProgramAction::usageError, 0, "65"},
+                    ArgumentsCase{"BenchZero", {"bench", "0"}, ProgramAction::usageError, 0, "0"},
+                    ArgumentsCase{"BenchHuge", {"bench", "99999999999999999999"}, ProgramAction::usageError, 0,
+                                  "99999999999999999999"},
+                    ArgumentsCase{"BenchSigned", {"bench", "+5"}, ProgramAction::usageError, 0, "+5"},
+                    ArgumentsCase{"BenchEmpty", {"bench", ""}, ProgramAction::usageError, 0, ""},
+                    ArgumentsCase{"BenchWord", {"bench", "deep"}, ProgramAction::usageError, 0, "deep"},
+                    ArgumentsCase{"BenchExtra", {"bench", "5", "x"}, ProgramAction::usageError, 0, "x"},
+                    ArgumentsCase{"Unknown", {"--frobnicate"}, ProgramAction::usageError, 0, "--frobnicate"},
+                    ArgumentsCase{"CaseMatters", {"BENCH"}, ProgramAction::usageError, 0, "BENCH"},
+                    ArgumentsCase{"HelpWithExtra", {"--help", "x"}, ProgramAction::usageError, 0, "x"},
+                    ArgumentsCase{"ProtocolWordIsNoArgument", {"xboard"}, ProgramAction::usageError, 0,
+                                  "xboard"}),
+    [](const testing::TestParamInfo<ArgumentsCase>& param) { return std::string(param.param.name); });
+
+}  // namespace

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the Debian package kestrove_VERSION_ARCH.deb from the working tree
+# (committed or not; build folders left out) into OUTDIR, through
+# dpkg-buildpackage in a copy, so the tree itself stays clean.
+#   tools/build_deb.sh [OUTDIR]        (default: build-deb)
+# Needs dpkg-dev, debhelper, cmake and g++. Prints the package's path last.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-build-deb}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+work=$(mktemp -d /tmp/kestrove-deb-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+version=$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)
+upstream=${version%-*}
+tree="$work/kestrove-$upstream"
+mkdir -p "$tree"
+if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$here" && git ls-files -z --cached --others --exclude-standard |
+     grep -zv '^build' | xargs -0 tar --ignore-failed-read -cf - --) | tar -xf - -C "$tree"
+else
+  (cd "$here" && tar --exclude='./build*' --exclude=./.git -cf - .) | tar -xf - -C "$tree"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 2 ] && jobs=2
+(cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
+   dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || { tail -40 "$work/build.log"; exit 1; }
+
+found=0
+for deb in "$work"/kestrove_"$version"_*.deb; do
+  [ -f "$deb" ] || continue
+  cp "$deb" "$out/"
+  found=1
+  echo "$out/$(basename "$deb")"
+done
+[ "$found" -eq 1 ] || { echo "no package made"; tail -40 "$work/build.log"; exit 1; }
