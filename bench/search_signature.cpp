@@ -1,10 +1,10 @@
 #include "bench/search_signature.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <memory>
 
+#include "board/fen.h"
 #include "search/searcher.h"
 
 namespace {
@@ -30,32 +30,6 @@ const char* const SIGNATURE_POSITIONS[] = {
     "8/8/4kpp1/3p1b2/p6P/2B5/6P1/6K1 b",
 };
 
-bool setUpPlacement(Game& game, const char* text) {
-    game.clearGame();
-    int file = 1, rank = 8;
-    const char* p = text;
-    for (; *p != '\0' && *p != ' '; ++p) {
-        if (*p == '/') {
-            --rank;
-            file = 1;
-        } else if (*p >= '1' && *p <= '8') {
-            file += *p - '0';
-        } else {
-            const char* letters = "pnbrqk";
-            const char lower = static_cast<char>(*p | 0x20);
-            const char* found = std::strchr(letters, lower);
-            if (found == nullptr) return false;
-            const auto type = static_cast<PieceType>(found - letters + 1);
-            const Colour colour = (*p == lower) ? BLACK : WHITE;
-            if (!game.board.putPiece(squareOf(file, rank), type, colour)) return false;
-            ++file;
-        }
-    }
-    const Colour side = (*p == ' ' && p[1] == 'b') ? BLACK : WHITE;
-    game.setUpFromBoard(side);
-    return true;
-}
-
 }  // namespace
 
 bool runSearchSignature(int depth, SignatureObserver& observer, SignatureTotals& totals,
@@ -69,7 +43,7 @@ bool runSearchSignature(int depth, SignatureObserver& observer, SignatureTotals&
 
     totals = SignatureTotals{};
     for (const char* text : SIGNATURE_POSITIONS) {
-        if (!setUpPlacement(*game, text)) {
+        if (setUpFromPlacement(*game, text) != nullptr) {
             failedPosition = text;
             return false;
         }
