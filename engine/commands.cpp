@@ -42,64 +42,64 @@ void WinBoardEngine::cmdXboard(const TokenList&) {
     // From here on every line must reach the front end as it is written.
     std::fflush(stdout);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    xboardMode = true;
-    search->statistics.quiet = true;
+    xboardMode_ = true;
+    search_->statistics.quiet = true;
     sendEmptyLine();
 }
 
 void WinBoardEngine::cmdNew(const TokenList&) { startNewGame(); }
 
 void WinBoardEngine::startNewGame() {
-    engineClock.reset();
+    engineClock_.reset();
     renewTable();
-    game->resetToStartPosition();
-    book->load(dataFolders.locate(BOOK_FILE_NAME, dataFilePath));
-    forceMode = false;
-    editMode = false;
-    gameOver = false;
-    editColour = WHITE;
-    engineSide = BLACK;
-    maxDepth = DEFAULT_MAX_DEPTH;
+    game_->resetToStartPosition();
+    book_->load(dataFolders_.locate(BOOK_FILE_NAME, dataFilePath_));
+    forceMode_ = false;
+    editMode_ = false;
+    gameOver_ = false;
+    editColour_ = WHITE;
+    engineSide_ = BLACK;
+    maxDepth_ = DEFAULT_MAX_DEPTH;
 }
 
 void WinBoardEngine::cmdPing(const TokenList& tokens) { sendPong(clampToInt(readNumber(tokens.tokens[1]))); }
 
-void WinBoardEngine::cmdQuit(const TokenList&) { quit = true; }
+void WinBoardEngine::cmdQuit(const TokenList&) { quit_ = true; }
 
 void WinBoardEngine::cmdForce(const TokenList&) { setForceMode(); }
 
 void WinBoardEngine::cmdGo(const TokenList&) {
-    forceMode = false;
-    engineSide = sideToMove();
+    forceMode_ = false;
+    engineSide_ = sideToMove();
 }
 
 // The result and its comment are not examined; the engine just stops playing.
 // engineSide stays, so after an undo the engine still answers.
-void WinBoardEngine::cmdResult(const TokenList&) { forceMode = true; }
+void WinBoardEngine::cmdResult(const TokenList&) { forceMode_ = true; }
 
 void WinBoardEngine::cmdLevel(const TokenList& tokens) {
-    applyLevel(timeControl, tokens.tokens[1], tokens.tokens[2], tokens.tokens[3]);
+    applyLevel(timeControl_, tokens.tokens[1], tokens.tokens[2], tokens.tokens[3]);
 }
 
 // 0 lets the search stop before its first iteration.
-void WinBoardEngine::cmdSd(const TokenList& tokens) { maxDepth = cutTo16Bits(readNumber(tokens.tokens[1])); }
+void WinBoardEngine::cmdSd(const TokenList& tokens) { maxDepth_ = cutTo16Bits(readNumber(tokens.tokens[1])); }
 
 void WinBoardEngine::cmdBk(const TokenList&) { sendEmptyLine(); }
 
-void WinBoardEngine::cmdPost(const TokenList&) { search->statistics.post = true; }
+void WinBoardEngine::cmdPost(const TokenList&) { search_->statistics.post = true; }
 
-void WinBoardEngine::cmdNopost(const TokenList&) { search->statistics.post = false; }
+void WinBoardEngine::cmdNopost(const TokenList&) { search_->statistics.post = false; }
 
 // A front end decides about books itself; only a person can switch ours off.
 void WinBoardEngine::cmdNobook(const TokenList&) {
-    if (!xboardMode) bookEnabled = false;
+    if (!xboardMode_) bookEnabled_ = false;
 }
 
 void WinBoardEngine::cmdNothing(const TokenList&) {}
 
 // The main loop hands over once this line is done; the rest of a batch file
 // is not run.
-void WinBoardEngine::cmdUci(const TokenList&) { uciRequested = true; }
+void WinBoardEngine::cmdUci(const TokenList&) { uciRequested_ = true; }
 
 void WinBoardEngine::cmdNotImplemented(const TokenList& tokens) {
     sendError("command not implemented", tokens.command());

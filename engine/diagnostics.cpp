@@ -29,7 +29,7 @@ void WinBoardEngine::cmdBatch(const TokenList& tokens) {
     std::array<char, MESSAGE_SIZE> message{};
     // A file that runs itself, directly or through others, would nest
     // without end.
-    if (batchDepth >= MAX_BATCH_NESTING) {
+    if (batchDepth_ >= MAX_BATCH_NESTING) {
         std::snprintf(message.data(), message.size(), "batch file \"%s\" not run: batch files nest at most %d deep",
                       fileName.data(), MAX_BATCH_NESTING);
         sendUserError(message.data());
@@ -56,9 +56,9 @@ void WinBoardEngine::cmdBatch(const TokenList& tokens) {
         sendUserError(message.data());
         return;
     }
-    batchFiles[static_cast<std::size_t>(batchDepth++)] = identity;
+    batchFiles_[static_cast<std::size_t>(batchDepth_++)] = identity;
     runBatchLines(file, fileName.data());
-    --batchDepth;
+    --batchDepth_;
     std::fclose(file);
 }
 
@@ -68,8 +68,8 @@ void WinBoardEngine::runBatchLines(std::FILE* file, const char* fileName) {
     bool tooLong = false;
     int lineNumber = 0;
     // After `uci` the UCI front end reads the input; the rest of the file is not run.
-    while (!uciRequested) {
-        char* line = readWholeFileLine(fileLine, file, tooLong);
+    while (!uciRequested_) {
+        char* line = readWholeFileLine(fileLine_, file, tooLong);
         if (line == nullptr) break;
         ++lineNumber;
         if (!tooLong) {
@@ -84,8 +84,8 @@ void WinBoardEngine::runBatchLines(std::FILE* file, const char* fileName) {
 }
 
 bool WinBoardEngine::isBatchRunning(const FileIdentity& identity) const {
-    for (int i = 0; i < batchDepth; ++i) {
-        const FileIdentity& running = batchFiles[static_cast<std::size_t>(i)];
+    for (int i = 0; i < batchDepth_; ++i) {
+        const FileIdentity& running = batchFiles_[static_cast<std::size_t>(i)];
         if (running.device == identity.device && running.inode == identity.inode) return true;
     }
     return false;
@@ -98,21 +98,21 @@ void WinBoardEngine::cmdPerft(const TokenList& tokens) {
         return;
     }
     // Every ply of the count needs a record and a move list of the game's.
-    if (depth < 0 || depth > search->maxPerftDepth()) {
+    if (depth < 0 || depth > search_->maxPerftDepth()) {
         sendError("perft depth out of range", tokens.tokens[1]);
         return;
     }
     const auto plies = static_cast<int>(depth);
-    const std::uint32_t startTime = engineClock.read();
-    engineClock.start();
+    const std::uint32_t startTime = engineClock_.read();
+    engineClock_.start();
     std::printf("info calculating perft(%d)\n", plies);
     // Counting makes and takes back moves but leaves the board as it was:
     // no reason for the console to show it again.
-    const std::uint8_t boardChanged = game->boardChanged;
-    const std::uint64_t count = search->perft(static_cast<std::uint16_t>(plies));
-    game->boardChanged = boardChanged;
-    engineClock.stop();
-    const std::uint32_t elapsed = engineClock.read() - startTime;
+    const std::uint8_t boardChanged = game_->boardChanged;
+    const std::uint64_t count = search_->perft(static_cast<std::uint16_t>(plies));
+    game_->boardChanged = boardChanged;
+    engineClock_.stop();
+    const std::uint32_t elapsed = engineClock_.read() - startTime;
     std::printf("info time=%u.%02u perft(%d)=%" PRIu64 "\n", elapsed / CENTISECONDS_PER_SECOND,
                 elapsed % CENTISECONDS_PER_SECOND, plies, count);
 }

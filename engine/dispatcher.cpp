@@ -94,7 +94,7 @@ void WinBoardEngine::handleCommand(char* line) {
     const TokenList tokens = tokenize(line);
     // A line of blanks (batch files are not trimmed) or one opening with "{}".
     if (tokens.count == 0 || *tokens.command() == '\0') return;
-    if (editMode) {
+    if (editMode_) {
         dispatchEditLine(tokens);
         return;
     }

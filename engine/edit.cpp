@@ -42,16 +42,16 @@ const EditPiece* findEditPiece(char letter) {
 }  // namespace
 
 void WinBoardEngine::cmdEdit(const TokenList&) {
-    editMode = true;
-    editSideToMove = sideToMove();
+    editMode_ = true;
+    editSideToMove_ = sideToMove();
 }
 
 void WinBoardEngine::editCommand(const TokenList& tokens) {
     const char* token = tokens.command();
     if (std::strcmp(token, "c") == 0) {
-        editColour = opponentOf(editColour);
+        editColour_ = opponentOf(editColour_);
     } else if (std::strcmp(token, "#") == 0) {
-        game->clearGame();
+        game_->clearGame();
     } else if (std::strcmp(token, ".") == 0) {
         leaveEditMode();
     } else if (std::strlen(token) == PLACEMENT_LENGTH) {
@@ -71,36 +71,36 @@ void WinBoardEngine::editCommand(const TokenList& tokens) {
 // the moment `edit` was given. Its keys start from 0 again, so the table's
 // entries of the old game would be read as this one's: the table is renewed.
 void WinBoardEngine::leaveEditMode() {
-    editMode = false;
-    game->setUpFromBoard(editSideToMove <= BLACK ? static_cast<Colour>(editSideToMove) : WHITE);
-    editSideToMove = NO_SIDE;
+    editMode_ = false;
+    game_->setUpFromBoard(editSideToMove_ <= BLACK ? static_cast<Colour>(editSideToMove_) : WHITE);
+    editSideToMove_ = NO_SIDE;
     renewTable();
 }
 
 void WinBoardEngine::editSquare(const char* token, char letter, Square square) {
-    Board& board = game->board;
+    Board& board = game_->board;
     if (letter == EMPTY_SQUARE_LETTER) {
         if (!board.isEmpty(square)) board.removePiece(square);
-        game->boardChanged = 1;
+        game_->boardChanged = 1;
         return;
     }
     const EditPiece& piece = *findEditPiece(letter);
     // Both limits are checked before anything on the square is removed.
-    if (board.count(editColour, piece.type) >= piece.mostPerSide) {
+    if (board.count(editColour_, piece.type) >= piece.mostPerSide) {
         char reason[REASON_SIZE];
         std::snprintf(reason, sizeof reason, "Too many pieces of type '%s' on board", piece.name);
         sendError(reason, token);
-        game->boardChanged = 0;
+        game_->boardChanged = 0;
         return;
     }
-    if (board.pieceLists[editColour].total >= MAX_PIECES_PER_SIDE) {
+    if (board.pieceLists[editColour_].total >= MAX_PIECES_PER_SIDE) {
         sendError("Each side must not have more than 16 pieces on board", token);
-        game->boardChanged = 0;
+        game_->boardChanged = 0;
         return;
     }
     const SquareRecord previous = board.at(square);
     if (previous.colour != EMPTY) board.removePiece(square);
-    if (!board.putPiece(square, piece.type, editColour)) {
+    if (!board.putPiece(square, piece.type, editColour_)) {
         // The piece list has fixed slots by type (pawns in their own eight):
         // eight pawns and a second queen, say, leave no slot for the queen.
         // The board stays exactly as it was.
@@ -108,33 +108,33 @@ void WinBoardEngine::editSquare(const char* token, char letter, Square square) {
             board.restorePiece(square, previous.pieceType, previous.colour, previous.listIndex);
         }
         sendError("No free piece-list slot for this piece", token);
-        game->boardChanged = 0;
+        game_->boardChanged = 0;
         return;
     }
-    game->boardChanged = 1;
+    game_->boardChanged = 1;
 }
 
 void WinBoardEngine::cmdUndo(const TokenList&) {
-    if (!forceMode) {
+    if (!forceMode_) {
         sendError("command only allowed in force mode", "undo");
         return;
     }
-    if (game->currentPly == 0) {
+    if (game_->currentPly == 0) {
         sendError("command meaningless at beginning of game", "undo");
         return;
     }
-    game->takeBack();
+    game_->takeBack();
 }
 
 void WinBoardEngine::cmdRemove(const TokenList&) {
-    if (!forceMode) {
+    if (!forceMode_) {
         sendError("command only allowed in force mode", "remove");
         return;
     }
-    if (game->currentPly < 2) {
+    if (game_->currentPly < 2) {
         sendError("command meaningless at beginning of game", "remove");
         return;
     }
-    game->takeBack();
-    game->takeBack();
+    game_->takeBack();
+    game_->takeBack();
 }

@@ -16,40 +16,40 @@ constexpr int TABLE_MESSAGE_SIZE = 96;
 
 }  // namespace
 
-WinBoardEngine::WinBoardEngine(const DataFolders& installedFolders) : dataFolders(installedFolders) {
+WinBoardEngine::WinBoardEngine(const DataFolders& installedFolders) : dataFolders_(installedFolders) {
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     // The one seeding of the one generator: position keys and book choices.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     sendFeature("done=0");
     Configuration config;
-    readConfigFile(fileLine, config, dataFolders.locate(CONFIG_FILE_NAME, dataFilePath));
-    mainHashSizeMB = config.mainHashSizeMB;
-    resignEnabled = config.resignEnabled;
+    readConfigFile(fileLine_, config, dataFolders_.locate(CONFIG_FILE_NAME, dataFilePath_));
+    mainHashSizeMB_ = config.mainHashSizeMB;
+    resignEnabled_ = config.resignEnabled;
     // The game is large: built once on the heap, never on the stack.
-    game = std::make_unique<Game>();
-    search = std::make_unique<Searcher>(*game, mainHashSizeMB, engineClock);
+    game_ = std::make_unique<Game>();
+    search_ = std::make_unique<Searcher>(*game_, mainHashSizeMB_, engineClock_);
     announceReducedTable();
-    search->statistics.quiet = xboardMode;
-    search->statistics.post = false;
-    book = std::make_unique<OpeningBook>(*game, *search);
-    if (!book->hasTable()) sendUserError("Could not allocate the opening book's table; playing without a book");
+    search_->statistics.quiet = xboardMode_;
+    search_->statistics.post = false;
+    book_ = std::make_unique<OpeningBook>(*game_, *search_);
+    if (!book_->hasTable()) sendUserError("Could not allocate the opening book's table; playing without a book");
     startNewGame();
 }
 
 WinBoardEngine::~WinBoardEngine() {
     // Book and searcher hold the game by reference: release them first.
-    book.reset();
-    search.reset();
-    game.reset();
+    book_.reset();
+    search_.reset();
+    game_.reset();
 }
 
 void WinBoardEngine::renewTable() {
-    search->renewTable();
+    search_->renewTable();
     announceReducedTable();
 }
 
 void WinBoardEngine::announceReducedTable() const {
-    const TranspositionTable& table = search->table();
+    const TranspositionTable& table = search_->table();
     if (!table.wasReduced()) return;
     char text[TABLE_MESSAGE_SIZE];
     std::snprintf(text, sizeof text, "Could not allocate %u MB for the hash table; using %u MB",
@@ -59,14 +59,14 @@ void WinBoardEngine::announceReducedTable() const {
 
 void WinBoardEngine::run() {
     showBoardIfChanged();
-    while (!quit) {
-        if (!gameOver && !editMode) checkEndOfGame();
-        if (!editMode && engineSide == sideToMove()) {
+    while (!quit_) {
+        if (!gameOver_ && !editMode_) checkEndOfGame();
+        if (!editMode_ && engineSide_ == sideToMove()) {
             handleEngineToMove();
         } else {
             handlePersonToMove();
         }
-        if (uciRequested) {
+        if (uciRequested_) {
             runUci();
             return;
         }
@@ -75,31 +75,31 @@ void WinBoardEngine::run() {
 }
 
 void WinBoardEngine::handlePersonToMove() {
-    if (!xboardMode) std::fputs(editMode ? "Edit: " : "Your move: ", stdout);
-    char* line = readConsoleLine(consoleLine, stdin);
+    if (!xboardMode_) std::fputs(editMode_ ? "Edit: " : "Your move: ", stdout);
+    char* line = readConsoleLine(consoleLine_, stdin);
     if (line == nullptr) {
         // Nothing more will come: end as on `quit` rather than spin forever.
-        quit = true;
+        quit_ = true;
         return;
     }
     handleCommand(line);
 }
 
 void WinBoardEngine::setForceMode() {
-    forceMode = true;
-    engineSide = NO_SIDE;
-    engineClock.stop();
+    forceMode_ = true;
+    engineSide_ = NO_SIDE;
+    engineClock_.stop();
 }
 
 void WinBoardEngine::showBoardIfChanged() {
-    if (xboardMode || game->boardChanged == 0) return;
-    printBoard(game->board, stdout);
-    game->boardChanged = 0;
+    if (xboardMode_ || game_->boardChanged == 0) return;
+    printBoard(game_->board, stdout);
+    game_->boardChanged = 0;
 }
 
 // A prompt is pending at the console only: it was written without a line end.
 void WinBoardEngine::runUci() {
-    UciEngine uci(*game, *search, *book, engineClock, mainHashSizeMB);
-    uci.run(!xboardMode);
-    quit = true;
+    UciEngine uci(*game_, *search_, *book_, engineClock_, mainHashSizeMB_);
+    uci.run(!xboardMode_);
+    quit_ = true;
 }

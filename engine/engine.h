@@ -31,7 +31,7 @@
 #include "search/clock.h"
 #include "search/searcher.h"
 
-// engineSide and editSideToMove when no colour is meant.
+// engineSide_ and editSideToMove_ when no colour is meant.
 inline constexpr std::uint8_t NO_SIDE = 2;
 inline constexpr std::uint16_t DEFAULT_MAX_DEPTH = 64;
 // Batch files running batch files: deeper nesting is refused.
@@ -80,7 +80,7 @@ private:
     void setForceMode();
     void showBoardIfChanged();
     void runUci();
-    Colour sideToMove() const { return game->current().sideToMove; }
+    Colour sideToMove() const { return game_->current().sideToMove; }
 
     // dispatcher.cpp
     bool dispatchCommand(const TokenList& tokens);
@@ -136,33 +136,33 @@ private:
     bool isBatchRunning(const FileIdentity& identity) const;
     void cmdPerft(const TokenList& tokens);
 
-    bool quit = false;
-    bool uciRequested = false;  // `uci` arrived: UCI mode for the rest of the run
-    bool xboardMode = false;
-    bool forceMode = false;
-    bool editMode = false;
-    bool gameOver = false;
-    bool bookEnabled = true;
-    bool resignEnabled = true;
-    std::uint8_t engineSide = BLACK;
-    Colour editColour = WHITE;
-    std::uint8_t editSideToMove = NO_SIDE;
-    std::uint16_t maxDepth = DEFAULT_MAX_DEPTH;
-    Clock engineClock;
-    TimeControl timeControl;
-    std::uint32_t remaining = 0;
-    std::uint16_t movesToGo = 0;
-    std::uint16_t mainHashSizeMB = DEFAULT_HASH_SIZE_MB;
-    std::unique_ptr<Searcher> search;
-    std::unique_ptr<Game> game;
-    std::unique_ptr<OpeningBook> book;
+    bool quit_ = false;
+    bool uciRequested_ = false;  // `uci` arrived: UCI mode for the rest of the run
+    bool xboardMode_ = false;
+    bool forceMode_ = false;
+    bool editMode_ = false;
+    bool gameOver_ = false;
+    bool bookEnabled_ = true;
+    bool resignEnabled_ = true;
+    std::uint8_t engineSide_ = BLACK;
+    Colour editColour_ = WHITE;
+    std::uint8_t editSideToMove_ = NO_SIDE;
+    std::uint16_t maxDepth_ = DEFAULT_MAX_DEPTH;
+    Clock engineClock_;
+    TimeControl timeControl_;
+    std::uint32_t remaining_ = 0;
+    std::uint16_t movesToGo_ = 0;
+    std::uint16_t mainHashSizeMB_ = DEFAULT_HASH_SIZE_MB;
+    std::unique_ptr<Searcher> search_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<OpeningBook> book_;
 
     // The batch files being run, outermost first: a file found among them
     // would run itself without end.
-    std::array<FileIdentity, MAX_BATCH_NESTING> batchFiles{};
-    int batchDepth = 0;
-    TextLine consoleLine{};
-    TextLine fileLine{};  // configuration and batch files
-    DataFolders dataFolders;
-    DataPath dataFilePath{};  // where the configuration or the book was found
+    std::array<FileIdentity, MAX_BATCH_NESTING> batchFiles_{};
+    int batchDepth_ = 0;
+    TextLine consoleLine_{};
+    TextLine fileLine_{};  // configuration and batch files
+    DataFolders dataFolders_;
+    DataPath dataFilePath_{};  // where the configuration or the book was found
 };

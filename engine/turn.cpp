@@ -46,27 +46,27 @@ void WinBoardEngine::handleEngineToMove() {
         sendError("Illegal position", "each side must have one king");
         return;
     }
-    if (!game->hasRoomForPly()) {
+    if (!game_->hasRoomForPly()) {
         setForceMode();
         sendError(NO_ROOM_FOR_MOVE, "the engine cannot move");
         return;
     }
-    const std::uint32_t startTime = engineClock.read();
-    engineClock.start();
-    if (!(bookEnabled && playBookMove()) && !searchAndMove(startTime)) {
+    const std::uint32_t startTime = engineClock_.read();
+    engineClock_.start();
+    if (!(bookEnabled_ && playBookMove()) && !searchAndMove(startTime)) {
         // Nothing was played: stop rather than search the same position again.
         setForceMode();
         sendError("No legal move", "the engine cannot move");
     }
-    engineClock.stop();
+    engineClock_.stop();
 }
 
 // A book move is announced only once it has been played.
 bool WinBoardEngine::playBookMove() {
-    const char* choice = book->chooseMove();
+    const char* choice = book_->chooseMove();
     if (choice == nullptr) return false;
     const MoveText text = copyMoveText(choice);
-    if (!makeMoveFromText(*game, text.data())) return false;
+    if (!makeMoveFromText(*game_, text.data())) return false;
     sendMove(text.data());
     return true;
 }
@@ -75,15 +75,15 @@ bool WinBoardEngine::playBookMove() {
 // the next pass reports it.
 bool WinBoardEngine::searchAndMove(std::uint32_t startTime) {
     const std::uint32_t budget = timeBudget();
-    search->findBestMove(maxDepth, startTime, budget);
+    search_->findBestMove(maxDepth_, startTime, budget);
     if (shouldResign()) {
-        game->resigned = 1;
+        game_->resigned = 1;
         return true;
     }
-    const Move best = search->bestMove;
+    const Move best = search_->bestMove;
     if (best.isEmpty()) return false;
     const MoveText text = copyMoveText(moveToText(best));
-    game->makeMove(best);
+    game_->makeMove(best);
     sendMove(text.data());
     return true;
 }
@@ -92,41 +92,41 @@ bool WinBoardEngine::searchAndMove(std::uint32_t startTime) {
 // resignation then could never be reported, the engine would stay on move
 // and resign again at every pass, for ever. Asked to play on, it plays on.
 bool WinBoardEngine::shouldResign() const {
-    return resignEnabled && !gameOver && search->rootEval <= RESIGN_EVALUATION && search->rootScore < search->rootEval;
+    return resignEnabled_ && !gameOver_ && search_->rootEval <= RESIGN_EVALUATION && search_->rootScore < search_->rootEval;
 }
 
 std::uint32_t WinBoardEngine::timeBudget() {
-    const int plyCount = game->currentPly;
-    if (!xboardMode) {
-        std::printf("nMovesPerTimeControl = %d\n", timeControl.nMovesPerTimeControl);
-        std::printf("baseTime = %ld\n", 100L * timeControl.baseTime);
-        std::printf("increment = %ld\n", 100L * timeControl.increment);
+    const int plyCount = game_->currentPly;
+    if (!xboardMode_) {
+        std::printf("nMovesPerTimeControl = %d\n", timeControl_.nMovesPerTimeControl);
+        std::printf("baseTime = %ld\n", 100L * timeControl_.baseTime);
+        std::printf("increment = %ld\n", 100L * timeControl_.increment);
     }
-    const std::uint32_t used = engineClock.read();
-    if (!xboardMode) std::printf("engineTime = %ld\n", static_cast<long>(used));
-    remaining = remainingTime(allottedTime(timeControl, plyCount), used);
-    if (!xboardMode) std::printf("remaining = %ld\n", static_cast<long>(remaining));
-    if (remaining == 0) return MIN_BUDGET_CENTISECONDS;
-    movesToGo = countMovesToGo(timeControl, plyCount);
-    return budgetFromRemaining(timeControl, remaining, movesToGo);
+    const std::uint32_t used = engineClock_.read();
+    if (!xboardMode_) std::printf("engineTime = %ld\n", static_cast<long>(used));
+    remaining_ = remainingTime(allottedTime(timeControl_, plyCount), used);
+    if (!xboardMode_) std::printf("remaining = %ld\n", static_cast<long>(remaining_));
+    if (remaining_ == 0) return MIN_BUDGET_CENTISECONDS;
+    movesToGo_ = countMovesToGo(timeControl_, plyCount);
+    return budgetFromRemaining(timeControl_, remaining_, movesToGo_);
 }
 
 void WinBoardEngine::handleUserMove(const char* token, bool& recognized) {
     recognized = hasMoveForm(token);
     if (!recognized) return;
-    if (!isLegalMoveText(*game, token)) {
+    if (!isLegalMoveText(*game_, token)) {
         sendError("Illegal move", token);
         return;
     }
-    if (!game->hasRoomForPly()) {
+    if (!game_->hasRoomForPly()) {
         sendError(NO_ROOM_FOR_MOVE, token);
         return;
     }
-    makeMoveFromText(*game, token);
+    makeMoveFromText(*game_, token);
 }
 
 bool WinBoardEngine::hasOneKingEach() const {
-    return game->board.count(WHITE, KING) == 1 && game->board.count(BLACK, KING) == 1;
+    return game_->board.count(WHITE, KING) == 1 && game_->board.count(BLACK, KING) == 1;
 }
 
 // Also generates the move list of the current position, against which the
@@ -137,21 +137,21 @@ void WinBoardEngine::checkEndOfGame() {
         sendError("Illegal position", "each side must have one king");
         return;
     }
-    if (game->resigned == 0 && !isEndOfGame()) return;
-    const GameStatus status = gameStatus(*game);
+    if (game_->resigned == 0 && !isEndOfGame()) return;
+    const GameStatus status = gameStatus(*game_);
     if (status == GAME_ON) return;
     reportEnd(status);
     setForceMode();
     // An illegal position is reported again at every pass until it is mended.
-    if (status != STATUS_ILLEGAL_POSITION) gameOver = true;
+    if (status != STATUS_ILLEGAL_POSITION) gameOver_ = true;
 }
 
 // The test makes and takes back moves to find a legal one; the board is as
 // before, and the console should not show it again for that.
 bool WinBoardEngine::isEndOfGame() {
-    const std::uint8_t boardChanged = game->boardChanged;
-    const bool ended = search->checkIfEndOfGame(game->current(), 0);
-    game->boardChanged = boardChanged;
+    const std::uint8_t boardChanged = game_->boardChanged;
+    const bool ended = search_->checkIfEndOfGame(game_->current(), 0);
+    game_->boardChanged = boardChanged;
     return ended;
 }
 
