@@ -2,10 +2,13 @@
 // Times arrive in milliseconds; the searcher counts centiseconds.
 //
 // The clock budget keeps a reserve for the front end's and the adapter's
-// delays, then shares the rest over the moves to go (a fixed horizon when the
-// control gives none) and adds most of the increment. It never plans more
-// than half of what is left, so that even a control with a single move to go
-// keeps time in hand; at 10 s + 0.1 s and above this never loses on time.
+// delays (the Move Overhead option), then shares the rest over the moves to
+// go (a fixed horizon when the control gives none) and adds most of the
+// increment. It never plans more than half of what is left, so that even a
+// control with a single move to go keeps time in hand. A budget under a
+// centisecond ends the search at its first clock reading, and a clock with
+// nothing beyond the reserve gets the first iteration's move: at 1 s + 0.01 s
+// and above this never loses on time.
 #pragma once
 
 #include <cstdint>

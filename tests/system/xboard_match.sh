@@ -2,7 +2,7 @@
 # xboard_match.sh - Kestrove against Fairy-Max under the real XBoard (4.9),
 # headless, and a check of every game of the saved PGN.
 #
-# Usage: xboard_match.sh KESTROVE [GAMES] [CONTROL] [BOOK] [PROTOCOL]
+# Usage: xboard_match.sh KESTROVE [GAMES] [CONTROL] [BOOK] [PROTOCOL] [PONDER]
 #   KESTROVE  the built engine
 #   GAMES     games to play, colours alternating (default 4)
 #   CONTROL   time control: MOVES/SECONDS (default 40/20: 40 moves in 20
@@ -10,6 +10,9 @@
 #   BOOK      opening book to give Kestrove (default: none; "" for none)
 #   PROTOCOL  xboard (default) or uci: XBoard drives Kestrove through
 #             Debian's polyglot adapter, which switches it to UCI mode
+#   PONDER    noponder (default) or ponder: both engines think on the
+#             opponent's time (through polyglot, Kestrove's go ponder and
+#             ponderhit)
 #
 # A game passes only when it ended by the rules of chess (mate, stalemate,
 # repetition, fifty moves, insufficient material) or by a resignation, with a
@@ -25,11 +28,12 @@ set -u
 SKIP=77
 export PATH="$PATH:/usr/games:/usr/local/games"
 
-KESTROVE=${1:?usage: xboard_match.sh KESTROVE [GAMES] [CONTROL] [BOOK] [PROTOCOL]}
+KESTROVE=${1:?usage: xboard_match.sh KESTROVE [GAMES] [CONTROL] [BOOK] [PROTOCOL] [PONDER]}
 GAMES=${2:-4}
 TIME_CONTROL=${3:-40/20}
 BOOK=${4:-}
 PROTOCOL=${5:-xboard}
+PONDER=${6:-noponder}
 HASH_MB=16
 
 # Every game of a PGN: its result and the comment before the result token.
@@ -88,6 +92,11 @@ case $PROTOCOL in
   uci) PROGRAMS="$PROGRAMS polyglot"; PROTOCOL_ARGS=(-firstIsUCI true) ;;
   *) echo "FAIL: protocol must be xboard or uci, not $PROTOCOL"; exit 1 ;;
 esac
+case $PONDER in
+  noponder) PONDER_ARG=-xponder ;;
+  ponder) PONDER_ARG=-ponder ;;
+  *) echo "FAIL: ponder must be ponder or noponder, not $PONDER"; exit 1 ;;
+esac
 for program in $PROGRAMS; do
   command -v "$program" >/dev/null || { echo "skipped: $program is not installed"; exit $SKIP; }
 done
@@ -141,7 +150,7 @@ PGN=$WORK/match.pgn
   -fcp "$KESTROVE" -fd "$WORK/kestrove" -fn Kestrove \
   -scp fairymax -sd "$WORK/fairymax" -sn Fairy-Max \
   -mg "$GAMES" "${CONTROL_ARGS[@]}" "${PROTOCOL_ARGS[@]}" \
-  -xponder -smpCores 1 -defaultHashSize "$HASH_MB" -defaultCacheSizeEGTB 0 \
+  "$PONDER_ARG" -smpCores 1 -defaultHashSize "$HASH_MB" -defaultCacheSizeEGTB 0 \
   -autoCallFlag true -testClaims true -checkMates true -testLegality true \
   -sgf "$PGN" -debug -nameOfDebugFile "$WORK/xboard.debug") >"$WORK/xboard.out" 2>&1 </dev/null &
 XBOARD_PID=$!
