@@ -6,7 +6,10 @@
 // per second on the same positions measured in the same run, and the ratio.
 // Speeds are nodes per second of processor time.
 //
-//   search_bench [depth] [phalanx seconds per position, 0 = skip]
+//   search_bench [depth] [phalanx seconds per position, 0 = skip] [lines]
+//
+// `lines` > 1 ranks that many root moves each iteration, as UCI's MultiPV
+// does: the signature is that of the default, a single line.
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -111,11 +114,13 @@ bool phalanxSearch(const std::string& fen, int seconds, double& nodes, double& s
 int main(int argc, char** argv) {
     const int depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
     const int phalanxSeconds = argc > 2 ? std::atoi(argv[2]) : DEFAULT_PHALANX_SECONDS;
+    const int lines = argc > 3 ? std::atoi(argv[3]) : 1;
     std::srand(BENCH_SEED);
     auto game = std::make_unique<Game>();
     Clock clock;
     Searcher searcher(*game, BENCH_HASH_MB, clock);
     searcher.statistics.quiet = true;
+    searcher.setLineCount(lines);
 
     std::uint64_t totalNodes = 0;
     double totalSeconds = 0;
@@ -146,7 +151,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     const double nps = totalSeconds > 0 ? totalNodes / totalSeconds : 0;
-    std::printf("\nBench: %llu nodes (depth %d)\n", static_cast<unsigned long long>(totalNodes), depth);
+    if (lines > 1) {
+        std::printf("\nNodes: %llu (depth %d, %d lines)\n", static_cast<unsigned long long>(totalNodes), depth, lines);
+    } else {
+        std::printf("\nBench: %llu nodes (depth %d)\n", static_cast<unsigned long long>(totalNodes), depth);
+    }
     std::printf("Kestrove: %.0f nodes/s\n", nps);
     if (phalanxSecs > 0) {
         const double pnps = phalanxNodes / phalanxSecs;

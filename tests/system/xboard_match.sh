@@ -89,7 +89,7 @@ PROGRAMS="xboard Xvfb fairymax"
 PROTOCOL_ARGS=()
 case $PROTOCOL in
   xboard) ;;
-  uci) PROGRAMS="$PROGRAMS polyglot"; PROTOCOL_ARGS=(-firstIsUCI true) ;;
+  uci) PROGRAMS="$PROGRAMS polyglot" ;;
   *) echo "FAIL: protocol must be xboard or uci, not $PROTOCOL"; exit 1 ;;
 esac
 case $PONDER in
@@ -128,6 +128,12 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$WORK/kestrove" "$WORK/fairymax" "$WORK/home"
+# polyglot logs what passes between it and Kestrove: the proof of pondering.
+POLYGLOT_LOG=$WORK/polyglot.log
+if [ "$PROTOCOL" = uci ]; then
+  PROTOCOL_ARGS=(-firstIsUCI true
+                 -adapterCommand "polyglot -noini -log true -lf $POLYGLOT_LOG -ec \"%fcp\" -ed \"%fd\"")
+fi
 printf 'mainHashSizeMB=%d\nresign=on\n' "$HASH_MB" >"$WORK/kestrove/kestrove.ini"
 if [ -n "$BOOK" ]; then
   cp "$BOOK" "$WORK/kestrove/kestrove_openings.txt" || { echo "FAIL: no book at $BOOK"; exit 1; }
@@ -177,7 +183,17 @@ engine_errors=$(grep -E '^[0-9]+ <first *: *(Error|Illegal|tellusererror)' "$WOR
 xboard_errors=$(grep -E 'exited unexpectedly|[Ee]rror|not respond' "$WORK/xboard.out" | grep -v ALSA | head -5)
 [ -n "$xboard_errors" ] && { echo "FAULT: xboard reported:"; echo "$xboard_errors"; }
 
-if [ "$games_ok" -ne 0 ] || [ -n "$engine_errors" ] || [ -n "$xboard_errors" ]; then
+# A pondering match must have pondered: polyglot sent go ponder, and
+# Kestrove's ponder searches ended by ponderhit or stop.
+ponder_fault=''
+if [ "$PROTOCOL" = uci ] && [ "$PONDER" = ponder ]; then
+  ponders=$(grep -c 'Adapter->Engine: go .*ponder' "$POLYGLOT_LOG" 2>/dev/null)
+  hits=$(grep -c 'Adapter->Engine: ponderhit' "$POLYGLOT_LOG" 2>/dev/null)
+  echo "ponder searches: ${ponders:-0}, ponderhits: ${hits:-0}"
+  [ "${ponders:-0}" -gt 0 ] || { ponder_fault=1; echo "FAULT: no ponder search in a pondering match"; }
+fi
+
+if [ "$games_ok" -ne 0 ] || [ -n "$engine_errors" ] || [ -n "$xboard_errors" ] || [ -n "$ponder_fault" ]; then
   cp "$PGN" "${TMPDIR:-/tmp}/kestrove-xboard-failed.pgn" 2>/dev/null
   cp "$WORK/xboard.debug" "${TMPDIR:-/tmp}/kestrove-xboard-failed.debug" 2>/dev/null
   echo "FAIL (PGN and xboard's engine log copied to ${TMPDIR:-/tmp}/kestrove-xboard-failed.*)"
