@@ -121,7 +121,7 @@ GoLimits UciEngine::readGoLimits(WordCursor& words) {
 // A legal move not yet chosen is kept; any other word is passed over. None
 // kept leaves every move to the search.
 void UciEngine::addSearchMove(const char* text) {
-    const Move m = findLegalMove([text](const Move& candidate) { return std::strcmp(moveToText(candidate), text) == 0; });
+    const Move m = findLegalMoveNamed(text);
     if (m.isEmpty() || searchMoveCount_ == MAX_MOVES_PER_POSITION) return;
     const Move* begin = searchMoves_.data();
     const Move* end = begin + searchMoveCount_;
@@ -138,8 +138,7 @@ bool UciEngine::playBookMove() {
     // The choice may share moveToText's buffer: a copy is compared.
     std::array<char, MOVE_TEXT_SIZE> text{};
     std::snprintf(text.data(), text.size(), "%s", choice);
-    const Move m =
-        findLegalMove([&text](const Move& candidate) { return std::strcmp(moveToText(candidate), text.data()) == 0; });
+    const Move m = findLegalMoveNamed(text.data());
     if (m.isEmpty()) return false;
     std::printf("info string book move %s\n", moveToText(m));
     sendBestMove(m);
@@ -323,6 +322,11 @@ Move UciEngine::findLegalMove(Wanted wanted) {
         if (legal) return Move::fromIdentity(candidate.identity());
     }
     return Move{};
+}
+
+// The legal move written `text` in coordinate notation; empty when none is.
+Move UciEngine::findLegalMoveNamed(const char* text) {
+    return findLegalMove([text](const Move& candidate) { return std::strcmp(moveToText(candidate), text) == 0; });
 }
 
 // Makes `m` when it is legal in the current position (the caller takes it back).

@@ -681,7 +681,7 @@ void expectRankedLines(const Lines& out, std::size_t count, const std::vector<st
         std::sort(moves.begin(), moves.end());
         EXPECT_EQ(std::unique(moves.begin(), moves.end()), moves.end()) << lines.front();
     }
-    EXPECT_EQ("bestmove " + wordAfter(depths.back().front(), "pv"), wordsOf(out.back())[0] + " " + wordsOf(out.back())[1]);
+    EXPECT_EQ(wordAfter(out.back(), "bestmove"), wordAfter(depths.back().front(), "pv")) << out.back();
 }
 
 // White takes the queen (a knight for it), wins it by a bishop sacrifice
@@ -760,20 +760,33 @@ TEST(UciMate, EndsWhenTheMateIsFound) {
     EXPECT_NE(after[after.size() - 2].find(" score mate 1 "), std::string::npos) << after[after.size() - 2];
 }
 
-// After a second of search each root move is named as it is searched.
+// After a second of search each root move is named as it is searched (a
+// short search names none: GoDepthReportsEachIterationAndALegalMove). The
+// search is stopped at the first such line.
 TEST(UciSearch, NamesTheCurrentMoveAfterASecond) {
-    const Lines out = runUciSearch({"setoption name OwnBook value false", "position startpos", "go movetime 1500"});
-    long named = 0;
-    for (const std::string& line : out) {
-        if (line.rfind("info currmove ", 0) != 0) continue;
-        ++named;
-        const std::vector<std::string> words = wordsOf(line);
-        ASSERT_EQ(words.size(), 5u) << line;
-        EXPECT_TRUE(isInitialMove(words[2])) << line;
-        EXPECT_EQ(words[3], "currmovenumber") << line;
-        EXPECT_TRUE(isNumber(words[4], false) && std::stoi(words[4]) >= 1 && std::stoi(words[4]) <= 20) << line;
+    EngineProcess engine;
+    startEngine(engine);
+    engine.send("position startpos");
+    engine.send("go movetime 8000");
+    Lines before;
+    std::string line;
+    while (engine.readLine(line) && line.rfind("bestmove ", 0) != 0) {
+        before.push_back(line);
+        if (line.rfind("info currmove ", 0) == 0) break;
     }
-    EXPECT_GE(named, 1);
+    ASSERT_FALSE(before.empty());
+    const std::string& named = before.back();
+    const std::vector<std::string> words = wordsOf(named);
+    ASSERT_EQ(words.size(), 5u) << named;
+    EXPECT_EQ(words[1], "currmove");
+    EXPECT_TRUE(isInitialMove(words[2])) << named;
+    EXPECT_EQ(words[3], "currmovenumber") << named;
+    EXPECT_TRUE(isNumber(words[4], false) && std::stoi(words[4]) >= 1 && std::stoi(words[4]) <= 20) << named;
+    engine.send("stop");
+    std::string best;
+    EXPECT_TRUE(readUntilBestMove(engine, before, best));
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
 }
 
 }  // namespace
