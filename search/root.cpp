@@ -93,7 +93,9 @@ void Searcher::keepChosenRootMoves(PlyRecord& root) {
     for (Move* m = root.listStart; m != root.listEnd; ++m) {
         if (chosen(*m)) std::swap(*kept++, *m);
     }
-    if (kept != root.listStart) root.listEnd = kept;
+    if (kept == root.listStart) return;
+    root.listEnd = kept;
+    root.moveCount = static_cast<decltype(root.moveCount)>(kept - root.listStart);
 }
 
 void Searcher::searchIteration(int depth) {
