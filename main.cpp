@@ -32,7 +32,7 @@ int runBench(int depth) {
     BenchPrinter printer;
     SignatureTotals totals;
     const char* failed = nullptr;
-    if (!runSearchSignature(depth, printer, totals, failed)) {
+    if (!runSearchSignature(depth, 1, printer, totals, failed)) {
         std::fprintf(stderr, "kestrove: bad benchmark position %s\n", failed);
         return 1;
     }

@@ -4,7 +4,10 @@
 // measured in the same run, and the ratio. Speeds are nodes per second of
 // processor time.
 //
-//   search_bench [depth] [phalanx seconds per position, 0 = skip]
+//   search_bench [depth] [phalanx seconds per position, 0 = skip] [lines]
+//
+// `lines` > 1 ranks that many root moves each iteration, as UCI's MultiPV
+// does: the signature is that of the default, a single line.
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -87,17 +90,22 @@ private:
 int main(int argc, char** argv) {
     const int depth = argc > 1 ? std::atoi(argv[1]) : SIGNATURE_DEPTH;
     const int phalanxSeconds = argc > 2 ? std::atoi(argv[2]) : DEFAULT_PHALANX_SECONDS;
+    const int lines = argc > 3 ? std::atoi(argv[3]) : 1;
     const bool phalanxOk = phalanxSeconds > 0 && std::system("test -x /usr/games/phalanx") == 0;
     std::printf("%-60s %12s %9s %12s\n", "position", "nodes", "kN/s", "phalanx kN/s");
     PositionPrinter printer(phalanxOk, phalanxSeconds);
     SignatureTotals totals;
     const char* failed = nullptr;
-    if (!runSearchSignature(depth, printer, totals, failed)) {
+    if (!runSearchSignature(depth, lines, printer, totals, failed)) {
         std::printf("bad position %s\n", failed);
         return 1;
     }
     const double nps = totals.seconds > 0 ? totals.nodes / totals.seconds : 0;
-    std::printf("\nBench: %llu nodes (depth %d)\n", static_cast<unsigned long long>(totals.nodes), depth);
+    if (lines > 1) {
+        std::printf("\nNodes: %llu (depth %d, %d lines)\n", static_cast<unsigned long long>(totals.nodes), depth, lines);
+    } else {
+        std::printf("\nBench: %llu nodes (depth %d)\n", static_cast<unsigned long long>(totals.nodes), depth);
+    }
     std::printf("Kestrove: %.0f nodes/s\n", nps);
     if (printer.phalanxSecs > 0) {
         const double pnps = printer.phalanxNodes / printer.phalanxSecs;

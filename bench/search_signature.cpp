@@ -32,7 +32,7 @@ const char* const SIGNATURE_POSITIONS[] = {
 
 }  // namespace
 
-bool runSearchSignature(int depth, SignatureObserver& observer, SignatureTotals& totals,
+bool runSearchSignature(int depth, int lines, SignatureObserver& observer, SignatureTotals& totals,
                         const char*& failedPosition) {
     // The searcher draws its position keys from the one generator.
     std::srand(SIGNATURE_SEED);
@@ -40,6 +40,7 @@ bool runSearchSignature(int depth, SignatureObserver& observer, SignatureTotals&
     Clock clock;
     Searcher searcher(*game, SIGNATURE_HASH_MB, clock);
     searcher.statistics.quiet = true;
+    searcher.setLineCount(lines);
 
     totals = SignatureTotals{};
     for (const char* text : SIGNATURE_POSITIONS) {

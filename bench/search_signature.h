@@ -25,7 +25,8 @@ public:
     virtual void positionSearched(const char* text, const Game& game, std::uint64_t nodes, double seconds) = 0;
 };
 
-// Searches every position to `depth`; false (and `failedPosition` set) when
-// a position cannot be set up.
-bool runSearchSignature(int depth, SignatureObserver& observer, SignatureTotals& totals,
+// Searches every position to `depth`, ranking `lines` root moves exactly at
+// each iteration (1, the signature, as in play; more as UCI's MultiPV does);
+// false (and `failedPosition` set) when a position cannot be set up.
+bool runSearchSignature(int depth, int lines, SignatureObserver& observer, SignatureTotals& totals,
                         const char*& failedPosition);

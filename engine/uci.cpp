@@ -14,8 +14,26 @@ namespace {
 
 constexpr std::int64_t MIN_HASH_MB = 1;
 constexpr std::size_t OPTION_NAME_SIZE = 64;
+constexpr std::size_t LONGEST_OPTION_NUMBER = 18;  // digits: far beyond every maximum, within 64 bits
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// An option's number: digits only, none too many.
+bool readOptionNumber(const char* text, std::int64_t& value) {
+    const std::size_t length = std::strlen(text);
+    if (length == 0 || length > LONGEST_OPTION_NUMBER) return false;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p)) == 0) return false;
+    }
+    value = readNumber(text);
+    return true;
+}
+
+void refuseNumber(const char* name, std::int64_t min, std::int64_t max, std::int64_t current) {
+    std::printf("info string %s must be a number from %lld to %lld; it stays %lld\n", name,
+                static_cast<long long>(min), static_cast<long long>(max), static_cast<long long>(current));
+    std::fflush(stdout);
+}
 
 // The words from `words` up to (not including) `stop` or the end, joined by
 // single spaces into `out`; `stopped` tells whether `stop` was met.
@@ -58,8 +76,21 @@ const UciEngine::Command UciEngine::commandTable[] = {
     {"setoption", &UciEngine::cmdSetOption},
     {"position", &UciEngine::cmdPosition},
     {"go", &UciEngine::cmdGo},
-    {"stop", &UciEngine::cmdNothing},  // no search is running between lines
+    {"stop", &UciEngine::cmdNothing},       // no search is running between lines
+    {"ponderhit", &UciEngine::cmdNothing},  // nor a ponder search
     {"quit", &UciEngine::cmdQuit},
+};
+
+const UciEngine::CheckOption UciEngine::checkOptions[] = {
+    {"OwnBook", true, &UciEngine::ownBook_},
+    {"Ponder", false, &UciEngine::ponder_},
+};
+
+// One thread is all Kestrove has; test frameworks ask every engine for the option.
+const UciEngine::SpinOption UciEngine::spinOptions[] = {
+    {"MultiPV", 1, 1, MAX_SEARCH_LINES, &UciEngine::lines_},
+    {"Threads", 1, 1, 1, &UciEngine::threads_},
+    {"Move Overhead", DEFAULT_MOVE_OVERHEAD_MS, 0, LARGEST_MOVE_OVERHEAD_MS, &UciEngine::moveOverheadMs_},
 };
 
 UciEngine::UciEngine(Game& game, Searcher& search, OpeningBook& book, Clock& clock, std::uint16_t configuredHashMB)
@@ -108,8 +139,15 @@ void UciEngine::cmdUci(WordCursor&) {
     std::printf("id author %s\n", ENGINE_AUTHOR);
     std::printf("option name Hash type spin default %u min %lld max %lld\n", static_cast<unsigned>(defaultHashMB_),
                 static_cast<long long>(MIN_HASH_MB), static_cast<long long>(MAX_HASH_SIZE_MB));
-    std::printf("option name OwnBook type check default true\n");
+    for (const CheckOption& option : checkOptions) {
+        std::printf("option name %s type check default %s\n", option.name, option.defaultValue ? "true" : "false");
+    }
     std::printf("option name Clear Hash type button\n");
+    for (const SpinOption& option : spinOptions) {
+        std::printf("option name %s type spin default %lld min %lld max %lld\n", option.name,
+                    static_cast<long long>(option.defaultValue), static_cast<long long>(option.min),
+                    static_cast<long long>(option.max));
+    }
     std::printf("uciok\n");
     std::fflush(stdout);
 }
@@ -126,34 +164,62 @@ void UciEngine::cmdUciNewGame(WordCursor&) {
     search_.renewTable();
 }
 
-// "setoption name <name> [value <value>]"; names are matched without regard
-// to case, as front ends differ there. Unknown options are passed over.
+// "setoption name <name> [value <value>]"; names and the words name and
+// value are matched without regard to case, as front ends differ there.
 void UciEngine::cmdSetOption(WordCursor& words) {
     const char* keyword = words.next();
-    if (keyword == nullptr || strcasecmp(keyword, "name") != 0) return;
-    char name[OPTION_NAME_SIZE];
-    char value[OPTION_NAME_SIZE];
-    bool hasValue = false;
-    joinWords(words, "value", name, sizeof name, hasValue);
-    bool ignored = false;
-    joinWords(words, nullptr, value, sizeof value, ignored);
+    char name[OPTION_NAME_SIZE] = "";
+    char value[OPTION_NAME_SIZE] = "";
+    if (keyword != nullptr && strcasecmp(keyword, "name") == 0) {
+        bool hasValue = false;
+        joinWords(words, "value", name, sizeof name, hasValue);
+        bool ignored = false;
+        joinWords(words, nullptr, value, sizeof value, ignored);
+    }
+    if (name[0] == '\0') {
+        std::printf("info string setoption needs: name <option> [value <value>]\n");
+        std::fflush(stdout);
+        return;
+    }
     if (strcasecmp(name, "Hash") == 0) {
         setHashOption(value);
-    } else if (strcasecmp(name, "OwnBook") == 0) {
-        setOwnBookOption(value);
     } else if (strcasecmp(name, "Clear Hash") == 0) {
         search_.renewTable();
+    } else if (!setSpinOrCheckOption(name, value)) {
+        std::printf("info string unknown option %s\n", name);
+        std::fflush(stdout);
     }
 }
 
+// False when `name` is none of these options.
+bool UciEngine::setSpinOrCheckOption(const char* name, const char* value) {
+    for (const CheckOption& option : checkOptions) {
+        if (strcasecmp(name, option.name) != 0) continue;
+        if (strcasecmp(value, "true") == 0 || strcasecmp(value, "false") == 0) {
+            this->*option.value = strcasecmp(value, "true") == 0;
+        } else {
+            std::printf("info string %s must be true or false\n", option.name);
+            std::fflush(stdout);
+        }
+        return true;
+    }
+    for (const SpinOption& option : spinOptions) {
+        if (strcasecmp(name, option.name) != 0) continue;
+        std::int64_t number = 0;
+        if (readOptionNumber(value, number) && number >= option.min && number <= option.max) {
+            this->*option.value = number;
+        } else {
+            refuseNumber(option.name, option.min, option.max, this->*option.value);
+        }
+        return true;
+    }
+    return false;
+}
+
 void UciEngine::setHashOption(const char* value) {
-    const std::int64_t size = readNumber(value);
-    const bool isNumber = std::isdigit(static_cast<unsigned char>(value[0])) != 0;
-    if (!isNumber || size < MIN_HASH_MB || size > MAX_HASH_SIZE_MB) {
-        std::printf("info string Hash must be a number from %lld to %lld; it stays %u\n",
-                    static_cast<long long>(MIN_HASH_MB), static_cast<long long>(MAX_HASH_SIZE_MB),
-                    static_cast<unsigned>(search_.hashSizeMB()));
-        std::fflush(stdout);
+    std::int64_t size = 0;
+    if (!readOptionNumber(value, size) || size < MIN_HASH_MB || size > MAX_HASH_SIZE_MB) {
+        refuseNumber("Hash", MIN_HASH_MB, MAX_HASH_SIZE_MB, search_.hashSizeMB());
         return;
     }
     search_.setHashSizeMB(static_cast<std::uint16_t>(size));
@@ -162,17 +228,6 @@ void UciEngine::setHashOption(const char* value) {
     if (table.wasReduced()) {
         std::printf("info string Could not allocate %u MB for the hash table; using %u MB\n",
                     static_cast<unsigned>(table.requestedMB()), static_cast<unsigned>(table.sizeMB()));
-        std::fflush(stdout);
-    }
-}
-
-void UciEngine::setOwnBookOption(const char* value) {
-    if (strcasecmp(value, "true") == 0) {
-        ownBook_ = true;
-    } else if (strcasecmp(value, "false") == 0) {
-        ownBook_ = false;
-    } else {
-        std::printf("info string OwnBook must be true or false\n");
         std::fflush(stdout);
     }
 }

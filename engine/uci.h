@@ -8,22 +8,28 @@
 //   uci         id name, id author, the options, uciok
 //   isready     readyok (also while searching)
 //   ucinewgame  the initial position and a fresh table
-//   setoption   name Hash value N (1..65535 MB), name OwnBook value true|false,
-//               name Clear Hash
+//   setoption   name <option> [value <value>]; names and the words name and
+//               value in any case: Hash (1..65535 MB), OwnBook, Clear Hash,
+//               Ponder, MultiPV (1..64), Threads (1), Move Overhead (0..5000 ms)
 //   position    startpos | fen <4 or 6 fields>, then optionally moves ...
-//   go          wtime btime winc binc movestogo depth nodes movetime infinite,
-//               or perft N (prints "Nodes searched: N")
+//   go          wtime btime winc binc movestogo depth nodes movetime mate
+//               infinite ponder, searchmoves m1 m2 ..., or perft N (prints
+//               "Nodes searched: N")
+//   ponderhit   the ponder search becomes the timed search for its clocks
 //   stop        ends the search (bestmove follows)
 //   quit        ends the program (after the bestmove of a running search)
 // Anything else is passed over without an answer, as the protocol asks. A
-// position that cannot be set up is reported as `info string ...` and the
-// previous one stays.
+// position that cannot be set up, an unknown option or a refused value is
+// reported as `info string ...` and changes nothing.
 //
 // While searching, the search's clock reading also looks at standard input
 // without waiting: `isready` is answered at once, `stop` and `quit` end the
-// search, and any other line waits in the input buffer until the search is
-// over. The end of input ends any search at once: no one is left to wait for
-// its answer.
+// search, `ponderhit` starts the clock of a ponder search, and any other line
+// waits in the input buffer until the search is over. The end of input ends
+// any search at once: no one is left to wait for its answer.
+//
+// Every `bestmove` names the expected reply as `ponder <move>` when one is
+// known: the line's second move, else the table's move after the best one.
 //
 // Files: uci.cpp (loop, dispatch, options), uci_position.cpp (position),
 // uci_go.cpp (go, the search listener, perft).
@@ -93,7 +99,21 @@ private:
     void cmdQuit(WordCursor& words);
     void cmdNothing(WordCursor& words);
     void setHashOption(const char* value);
-    void setOwnBookOption(const char* value);
+
+    // The options a front end can set besides Hash.
+    struct SpinOption {
+        const char* name;
+        std::int64_t defaultValue, min, max;
+        std::int64_t UciEngine::*value;
+    };
+    struct CheckOption {
+        const char* name;
+        bool defaultValue;
+        bool UciEngine::*value;
+    };
+    static const SpinOption spinOptions[];
+    static const CheckOption checkOptions[];
+    bool setSpinOrCheckOption(const char* name, const char* value);
 
     // uci_position.cpp
     void cmdPosition(WordCursor& words);
@@ -105,17 +125,25 @@ private:
 
     // uci_go.cpp
     void cmdGo(WordCursor& words);
-    static GoLimits readGoLimits(WordCursor& words);
+    GoLimits readGoLimits(WordCursor& words);
+    void addSearchMove(const char* text);
     bool playBookMove();
     void search(const GoLimits& limits);
+    void startClock();
+    bool mustWaitForStop() const;
     void waitForStop();
-    void sendBestMove();
-    Move firstLegalMove();
+    void sendBestMove(Move best);
+    Move expectedReply(const Move& best);
+    template <typename Wanted>
+    Move findLegalMove(Wanted wanted);
+    Move findLegalMoveNamed(const char* text);
+    bool makeLegalMove(const Move& m);
     void perft(std::int64_t depth);
     bool serveDuringSearch(char* line);
     bool shouldStop(std::uint64_t nodes) override;
     void rootMoveImproved(const SearchReport& report) override;
     void iterationCompleted(const SearchReport& report) override;
+    void rootMoveStarted(const Move& move, int number, std::uint32_t elapsed) override;
     void sendInfo(const SearchReport& report, bool withHash) const;
 
     Game& game_;
@@ -131,9 +159,18 @@ private:
     std::array<char, 64> refusal_{};  // why a move was refused
     std::uint16_t defaultHashMB_;
     bool ownBook_ = true;
+    bool ponder_ = false;  // the Ponder option: the front end may ask for ponder searches
+    std::int64_t lines_ = 1;
+    std::int64_t threads_ = 1;
+    std::int64_t moveOverheadMs_ = DEFAULT_MOVE_OVERHEAD_MS;
     bool quit_ = false;
-    // The running search: what ends it besides its clock.
+    // The running search: its limits, what ends it besides its clock.
+    GoLimits limits_;
+    bool pondering_ = false;  // a ponder search before its ponderhit
     bool stopRequested_ = false;
+    // The root moves of `go searchmoves` found legal.
+    std::array<Move, MAX_MOVES_PER_POSITION> searchMoves_{};
+    int searchMoveCount_ = 0;
     static constexpr std::uint64_t NO_NODE_LIMIT = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t nodeLimit_ = NO_NODE_LIMIT;
 };

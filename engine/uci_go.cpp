@@ -1,6 +1,7 @@
 // `go`: the book, the search with its listener (input while thinking, the
 // info lines, the end of a search that runs until `stop`), the best move,
 // and `go perft`.
+#include <algorithm>
 #include <array>
 #include <cinttypes>
 #include <cstdio>
@@ -16,6 +17,12 @@ namespace {
 
 constexpr std::uint64_t HASH_PERMILL_DIVISOR = 100;  // thousandths of a percent to permill
 constexpr const char* NO_MOVE_TEXT = "0000";
+constexpr std::size_t MOVE_TEXT_SIZE = 8;  // "e7e8q" and its NUL, with room
+// The root moves are named as they are searched only once the search has run
+// this long (centiseconds), to keep fast games quiet.
+constexpr std::uint32_t CURRENT_MOVE_DELAY = 100;
+// The search for a first iteration's move when the clock has nothing left.
+constexpr std::int64_t SPENT_CLOCK_DEPTH = 1;
 
 std::int64_t& whiteTime(GoLimits& limits) { return limits.time[WHITE]; }
 std::int64_t& blackTime(GoLimits& limits) { return limits.time[BLACK]; }
@@ -26,6 +33,7 @@ std::int64_t& depth(GoLimits& limits) { return limits.depth; }
 std::int64_t& nodes(GoLimits& limits) { return limits.nodes; }
 std::int64_t& moveTime(GoLimits& limits) { return limits.moveTime; }
 std::int64_t& perftDepth(GoLimits& limits) { return limits.perftDepth; }
+std::int64_t& mate(GoLimits& limits) { return limits.mate; }
 
 // The words of `go` that take a number, with the largest value each can mean.
 struct LimitWord {
@@ -44,6 +52,7 @@ constexpr LimitWord LIMIT_WORDS[] = {
     {"nodes", nodes, LARGEST_COUNT},
     {"movetime", moveTime, LARGEST_TIME_MS},
     {"perft", perftDepth, LARGEST_COUNT},
+    {"mate", mate, MAX_SEARCH_DEPTH},
 };
 
 const LimitWord* findLimitWord(const char* word) {
@@ -75,23 +84,50 @@ void UciEngine::cmdGo(WordCursor& words) {
         perft(limits.perftDepth);
         return;
     }
-    // Analysis (a search until `stop`) wants the search's lines, not a book move.
-    if (ownBook_ && !limits.runsUntilStop(game_.current().sideToMove) && playBookMove()) return;
+    // Analysis (a search until `stop`), a ponder search and a search among
+    // chosen moves want the search's lines, not a book move.
+    const bool bookMayAnswer = !limits.runsUntilStop(game_.current().sideToMove) && !limits.ponder;
+    if (ownBook_ && bookMayAnswer && searchMoveCount_ == 0 && playBookMove()) return;
     search(limits);
 }
 
-// Words that are not keywords (the moves after `searchmoves`, `ponder`) are
-// passed over.
+// The words after `searchmoves` up to the next keyword are its moves. Other
+// words (unknown ones, the values of no keyword) are passed over.
 GoLimits UciEngine::readGoLimits(WordCursor& words) {
     GoLimits limits;
+    limits.moveOverhead = moveOverheadMs_;
+    searchMoveCount_ = 0;
+    bool readingMoves = false;
     while (const char* word = words.next()) {
-        if (const LimitWord* limit = findLimitWord(word)) {
+        const LimitWord* limit = findLimitWord(word);
+        const bool isKeyword = limit != nullptr || std::strcmp(word, "infinite") == 0 ||
+                               std::strcmp(word, "ponder") == 0 || std::strcmp(word, "searchmoves") == 0;
+        if (readingMoves && !isKeyword) {
+            addSearchMove(word);
+            continue;
+        }
+        readingMoves = std::strcmp(word, "searchmoves") == 0;
+        if (limit != nullptr) {
             readLimit(words, *limit, limits);
         } else if (std::strcmp(word, "infinite") == 0) {
             limits.infinite = true;
+        } else if (std::strcmp(word, "ponder") == 0) {
+            limits.ponder = true;
         }
     }
     return limits;
+}
+
+// A legal move not yet chosen is kept; any other word is passed over. None
+// kept leaves every move to the search.
+void UciEngine::addSearchMove(const char* text) {
+    const Move m = findLegalMoveNamed(text);
+    if (m.isEmpty() || searchMoveCount_ == MAX_MOVES_PER_POSITION) return;
+    const Move* begin = searchMoves_.data();
+    const Move* end = begin + searchMoveCount_;
+    if (std::none_of(begin, end, [&m](const Move& c) { return c.sameIdentity(m); })) {
+        searchMoves_[static_cast<std::size_t>(searchMoveCount_++)] = m;
+    }
 }
 
 // The book's choice, as the WinBoard front end plays it; its moves come from
@@ -99,8 +135,13 @@ GoLimits UciEngine::readGoLimits(WordCursor& words) {
 bool UciEngine::playBookMove() {
     const char* choice = book_.chooseMove();
     if (choice == nullptr) return false;
-    std::printf("bestmove %s\n", choice);
-    std::fflush(stdout);
+    // The choice may share moveToText's buffer: a copy is compared.
+    std::array<char, MOVE_TEXT_SIZE> text{};
+    std::snprintf(text.data(), text.size(), "%s", choice);
+    const Move m = findLegalMoveNamed(text.data());
+    if (m.isEmpty()) return false;
+    std::printf("info string book move %s\n", moveToText(m));
+    sendBestMove(m);
     return true;
 }
 
@@ -108,30 +149,55 @@ void UciEngine::search(const GoLimits& limits) {
     // The search needs a record beyond the root; so does any move.
     if (!game_.hasRoomForPly()) {
         std::printf("info string the game record is full\n");
-        sendBestMove();
+        sendBestMove(Move{});
         return;
     }
     const Colour side = game_.current().sideToMove;
-    const std::int64_t depth = limits.depth >= 0 && limits.depth < MAX_SEARCH_DEPTH ? limits.depth : MAX_SEARCH_DEPTH;
+    std::int64_t depth = limits.depth >= 0 && limits.depth < MAX_SEARCH_DEPTH ? limits.depth : MAX_SEARCH_DEPTH;
+    // With nothing left on the clock, a first iteration's move beats none.
+    if (!limits.ponder && clockIsSpent(limits, side)) depth = std::min(depth, SPENT_CLOCK_DEPTH);
     nodeLimit_ = limits.nodes >= 0 ? static_cast<std::uint64_t>(limits.nodes) : NO_NODE_LIMIT;
+    limits_ = limits;
+    pondering_ = limits.ponder;
     stopRequested_ = false;
     // Lines waiting since before this `go` are looked at during it too.
     input_.rewindScan();
     search_.setListener(this);
+    search_.setRootMoves(searchMoves_.data(), searchMoveCount_);
+    search_.setLineCount(static_cast<int>(lines_));
     clock_.reset();
     clock_.start();
-    search_.findBestMove(static_cast<std::uint16_t>(depth), 0, searchTimeLimit(limits, side));
+    // A ponder search has no time limit until its ponderhit.
+    search_.findBestMove(static_cast<std::uint16_t>(depth), 0,
+                         pondering_ ? NO_TIME_LIMIT : searchTimeLimit(limits, side));
     clock_.stop();
     search_.setListener(nullptr);
-    // The protocol wants the best move of such a search only after `stop`.
-    if (limits.runsUntilStop(side)) waitForStop();
-    sendBestMove();
+    search_.setRootMoves(nullptr, 0);
+    search_.setLineCount(1);
+    // The protocol wants the best move of such a search, and of a ponder
+    // search before its ponderhit, only after `stop`.
+    if (mustWaitForStop()) waitForStop();
+    sendBestMove(search_.bestMove);
+}
+
+// The ponder search becomes the timed search for its clocks, its budget
+// counted from now.
+void UciEngine::startClock() {
+    pondering_ = false;
+    const std::uint32_t budget = searchTimeLimit(limits_, game_.current().sideToMove);
+    if (budget == NO_TIME_LIMIT) return;
+    const std::uint64_t limit = std::uint64_t{search_.elapsedTime()} + budget;
+    search_.setTimeLimit(static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, NO_TIME_LIMIT - 1)));
+}
+
+bool UciEngine::mustWaitForStop() const {
+    return !stopRequested_ && (pondering_ || limits_.runsUntilStop(game_.current().sideToMove));
 }
 
 void UciEngine::waitForStop() {
     for (;;) {
         input_.scanNewLines([this](char* line) { return serveDuringSearch(line); });
-        if (stopRequested_ || input_.closed()) return;
+        if (!mustWaitForStop() || input_.closed()) return;
         input_.readBlocking();
     }
 }
@@ -155,6 +221,10 @@ bool UciEngine::serveDuringSearch(char* line) {
         stopRequested_ = true;
         return true;
     }
+    if (std::strcmp(command, "ponderhit") == 0) {
+        if (pondering_) startClock();
+        return true;
+    }
     return false;
 }
 
@@ -170,14 +240,28 @@ bool UciEngine::shouldStop(std::uint64_t nodes) {
 
 void UciEngine::rootMoveImproved(const SearchReport& report) { sendInfo(report, false); }
 
-void UciEngine::iterationCompleted(const SearchReport& report) { sendInfo(report, true); }
+// A mate within the moves `go mate` asked for ends the search.
+void UciEngine::iterationCompleted(const SearchReport& report) {
+    sendInfo(report, true);
+    const UciScore score = toUciScore(report.score);
+    const bool mateFound = score.isMate && score.value > 0 && score.value <= limits_.mate;
+    if (mateFound && report.line <= 1) search_.requestStop();
+}
+
+void UciEngine::rootMoveStarted(const Move& move, int number, std::uint32_t elapsed) {
+    if (elapsed < CURRENT_MOVE_DELAY) return;
+    std::printf("info currmove %s currmovenumber %d\n", moveToText(move), number);
+    std::fflush(stdout);
+}
 
 void UciEngine::sendInfo(const SearchReport& report, bool withHash) const {
     const UciScore score = toUciScore(report.score);
     const std::uint64_t ms = static_cast<std::uint64_t>(report.elapsed) * MS_PER_CENTISECOND;
-    std::printf("info depth %d score %s %d%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64, report.depth,
-                score.isMate ? "mate" : "cp", score.value, report.bound == LOWER_BOUND ? " lowerbound" : "", ms,
-                report.nodes, nodesPerSecond(report.nodes, report.elapsed));
+    std::printf("info depth %d seldepth %d", report.depth, report.selDepth);
+    if (report.line > 0) std::printf(" multipv %d", report.line);
+    std::printf(" score %s %d%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64, score.isMate ? "mate" : "cp",
+                score.value, report.bound == LOWER_BOUND ? " lowerbound" : "", ms, report.nodes,
+                nodesPerSecond(report.nodes, report.elapsed));
     if (withHash) std::printf(" hashfull %" PRIu64, report.hashUseMilliPercent / HASH_PERMILL_DIVISOR);
     if (report.pv[0] != '\0') {
         std::printf(" pv%s\n", report.pv);
@@ -187,18 +271,60 @@ void UciEngine::sendInfo(const SearchReport& report, bool withHash) const {
     std::fflush(stdout);
 }
 
-void UciEngine::sendBestMove() {
-    Move best = search_.bestMove;
-    if (best.isEmpty()) best = firstLegalMove();
-    std::printf("bestmove %s\n", best.isEmpty() ? NO_MOVE_TEXT : moveToText(best));
+// A search that could not run leaves no move; any legal one is better than
+// none while there is one.
+void UciEngine::sendBestMove(Move best) {
+    if (best.isEmpty()) best = findLegalMove([](const Move&) { return true; });
+    if (best.isEmpty()) {
+        std::printf("bestmove %s\n", NO_MOVE_TEXT);
+        std::fflush(stdout);
+        return;
+    }
+    const Move reply = expectedReply(best);
+    std::printf("bestmove %s", moveToText(best));
+    if (!reply.isEmpty()) std::printf(" ponder %s", moveToText(reply));
+    std::printf("\n");
     std::fflush(stdout);
 }
 
-// A search that could not run leaves no move; any legal one is better than
-// none while there is one.
-Move UciEngine::firstLegalMove() {
-    const LegalMoveList legal = legalMoves(game_, generator_);
-    return legal.empty() ? Move{} : legal[0];
+// The reply the search expects to `best`: the line's second move, else the
+// table's move for the position after it; either only when legal there.
+Move UciEngine::expectedReply(const Move& best) {
+    const PvTable& pv = search_.pvTable();
+    Move reply = pv[0][0].sameIdentity(best) ? pv[0][1] : Move{};
+    if (!makeLegalMove(best)) return Move{};
+    if (reply.isEmpty()) {
+        Move stored{};
+        search_.table().probe(game_.current().key, 0, -INFINITE_SCORE, INFINITE_SCORE, 0, stored);
+        reply = stored;
+    }
+    const bool legal = !reply.isEmpty() && makeLegalMove(reply);
+    if (legal) game_.takeBack();
+    game_.takeBack();
+    return legal ? reply : Move{};
+}
+
+// The first legal move of the current position for which `wanted` is true,
+// as identity bytes; empty when there is none.
+template <typename Wanted>
+Move UciEngine::findLegalMove(Wanted wanted) {
+    for (const Move& m : legalMoves(game_, generator_)) {
+        if (wanted(m)) return m;
+    }
+    return Move{};
+}
+
+// The legal move written `text` in coordinate notation; empty when none is.
+Move UciEngine::findLegalMoveNamed(const char* text) {
+    return findLegalMove([text](const Move& candidate) { return std::strcmp(moveToText(candidate), text) == 0; });
+}
+
+// Makes `m` when it is legal in the current position (the caller takes it back).
+bool UciEngine::makeLegalMove(const Move& m) {
+    const Move found = findLegalMove([&m](const Move& candidate) { return candidate.sameIdentity(m); });
+    if (found.isEmpty()) return false;
+    game_.makeMove(found);
+    return true;
 }
 
 void UciEngine::perft(std::int64_t depth) {

@@ -37,16 +37,20 @@ bool readLimitValue(const char* word, std::int64_t largest, std::int64_t& value)
 }
 
 bool GoLimits::runsUntilStop(Colour side) const {
-    return infinite || (!hasClock(side) && moveTime < 0 && nodes < 0 && depth < 0);
+    return infinite || (!hasClock(side) && moveTime < 0 && nodes < 0 && depth < 0 && mate < 0);
 }
 
 std::int64_t clockBudgetMs(const GoLimits& limits, Colour side) {
-    const std::int64_t available = std::max<std::int64_t>(limits.time[side] - MOVE_OVERHEAD_MS, 0);
+    const std::int64_t available = std::max<std::int64_t>(limits.time[side] - limits.moveOverhead, 0);
     const std::int64_t horizon =
         limits.movesToGo > 0 ? std::min(limits.movesToGo, LONGEST_HORIZON) : SUDDEN_DEATH_HORIZON;
     const std::int64_t increment = std::max<std::int64_t>(limits.increment[side], 0);
     const std::int64_t share = available / horizon + increment * INCREMENT_NUMERATOR / INCREMENT_DENOMINATOR;
     return std::min(share, available / LARGEST_SHARE_DIVISOR);
+}
+
+bool clockIsSpent(const GoLimits& limits, Colour side) {
+    return limits.hasClock(side) && limits.time[side] <= limits.moveOverhead;
 }
 
 std::uint32_t searchTimeLimit(const GoLimits& limits, Colour side) {

@@ -2,15 +2,23 @@
 // Times arrive in milliseconds; the searcher counts centiseconds.
 //
 // The clock budget keeps a reserve for the front end's and the adapter's
-// delays, then shares the rest over the moves to go (a fixed horizon when the
-// control gives none) and adds most of the increment. It never plans more
-// than half of what is left, so that even a control with a single move to go
-// keeps time in hand; at 10 s + 0.1 s and above this never loses on time.
+// delays (the Move Overhead option), then shares the rest over the moves to
+// go (a fixed horizon when the control gives none) and adds most of the
+// increment. It never plans more than half of what is left, so that even a
+// control with a single move to go keeps time in hand. A budget under a
+// centisecond ends the search at its first clock reading, and a clock with
+// nothing beyond the reserve gets the first iteration's move: at 1 s + 0.01 s
+// and above this never loses on time.
 #pragma once
 
 #include <cstdint>
 
 #include "board/types.h"
+
+// Milliseconds held back from every clock for delays outside the engine (the
+// front end's, an adapter's, the network's): the Move Overhead option.
+inline constexpr std::int64_t DEFAULT_MOVE_OVERHEAD_MS = 50;
+inline constexpr std::int64_t LARGEST_MOVE_OVERHEAD_MS = 5000;
 
 struct GoLimits {
     std::int64_t time[2] = {-1, -1};  // wtime, btime; -1 when not given
@@ -20,24 +28,27 @@ struct GoLimits {
     std::int64_t nodes = -1;     // -1 when not given
     std::int64_t moveTime = -1;  // -1 when not given
     std::int64_t perftDepth = -1;
+    std::int64_t mate = -1;  // moves to mate to search for; -1 when not given
+    std::int64_t moveOverhead = DEFAULT_MOVE_OVERHEAD_MS;  // milliseconds held back from the clock
     bool infinite = false;
+    bool ponder = false;  // the search runs on the opponent's time until ponderhit or stop
 
     bool hasClock(Colour side) const { return time[side] >= 0; }
     // Nothing limits `side`'s search but `stop` (or a depth, which does not
     // end the wait for `stop` when `infinite` was given). The opponent's clock
-    // alone does not: the side to move has no time to share.
+    // alone does not: the side to move has no time to share. A search for a
+    // mate ends when it finds one.
     bool runsUntilStop(Colour side) const;
 };
 
 // The deepest iteration, as under the WinBoard front end.
 inline constexpr std::int64_t MAX_SEARCH_DEPTH = 64;
-// Milliseconds held back from every clock for delays outside the engine.
-inline constexpr std::int64_t MOVE_OVERHEAD_MS = 50;
 // Moves the remaining time is shared over when the control names none.
 inline constexpr std::int64_t SUDDEN_DEATH_HORIZON = 30;
 inline constexpr std::int64_t LONGEST_HORIZON = 50;
-// The searcher's smallest useful limit: one centisecond.
-inline constexpr std::uint32_t MIN_LIMIT_CENTISECONDS = 1;
+// The searcher's smallest limit: it ends the search at its first clock
+// reading (4,096 nodes), the quickest answer it can give after a search.
+inline constexpr std::uint32_t MIN_LIMIT_CENTISECONDS = 0;
 // No limit at all, for searches that end on `stop`.
 inline constexpr std::uint32_t NO_TIME_LIMIT = 0xFFFFFFFFu;
 
@@ -56,6 +67,9 @@ bool readLimitValue(const char* word, std::int64_t largest, std::int64_t& value)
 
 // Thinking time in milliseconds for the side to move from its clock.
 std::int64_t clockBudgetMs(const GoLimits& limits, Colour side);
+// The clock leaves nothing beyond the held-back time: only a first
+// iteration's move can be afforded.
+bool clockIsSpent(const GoLimits& limits, Colour side);
 
 // The searcher's time limit for this `go`, in centiseconds.
 std::uint32_t searchTimeLimit(const GoLimits& limits, Colour side);

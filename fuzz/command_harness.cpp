@@ -88,6 +88,7 @@ constexpr GoCap UCI_GO_CAPS[] = {
     {"nodes", HARNESS_MAX_NODES},          {"movetime", HARNESS_MAX_MILLISECONDS},
     {"wtime", HARNESS_MAX_MILLISECONDS},   {"btime", HARNESS_MAX_MILLISECONDS},
     {"winc", HARNESS_MAX_MILLISECONDS},    {"binc", HARNESS_MAX_MILLISECONDS},
+    {"mate", HARNESS_MAX_DEPTH},
 };
 
 const GoCap* findGoCap(const char* word) {

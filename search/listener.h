@@ -17,6 +17,8 @@ struct SearchReport {
     std::uint64_t nodes = 0;
     std::uint64_t hashUseMilliPercent = 0;
     const char* pv = "";  // " e2e4 e7e5": each move preceded by a space
+    int selDepth = 0;     // the deepest ply reached so far, quiescence included
+    int line = 0;         // rank of this line when several are searched (1 = best); 0 when one is
 };
 
 class SearchListener {
@@ -26,8 +28,11 @@ public:
     virtual bool shouldStop(std::uint64_t nodes) = 0;
     // A root move scored above alpha: the new best move heads report.pv.
     virtual void rootMoveImproved(const SearchReport& report) = 0;
-    // An iteration finished without being stopped.
+    // An iteration finished without being stopped: one call, or one per line
+    // (best first) when several lines are searched.
     virtual void iterationCompleted(const SearchReport& report) = 0;
+    // The root search starts on its `number`th move (from 1) of the pass.
+    virtual void rootMoveStarted(const Move& move, int number, std::uint32_t elapsed) = 0;
 
 protected:
     ~SearchListener() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/attack.h"
+#include "board/notation.h"
 #include "search/searcher.h"
 
 namespace {
@@ -16,8 +17,9 @@ constexpr int PREVIOUS_BEST_BONUS = 10000;  // the previous best move is searche
 void Searcher::findBestMove(std::uint16_t maxDepth, std::uint32_t startTime, std::uint32_t timeLimit) {
     clearSearch();
     analyzeRoot();
-    // One legal move needs no search; none leaves bestMove empty.
-    if (legalRootMoves_ <= 1) return;
+    // One legal move needs no search, unless it is the one move asked about;
+    // none leaves bestMove empty.
+    if (legalRootMoves_ == 0 || (legalRootMoves_ == 1 && chosenRootMoveCount_ == 0)) return;
     startTime_ = startTime;
     timeLimit_ = timeLimit;
     elapsedTime_ = 0;
@@ -38,6 +40,7 @@ void Searcher::analyzeRoot() {
         root.listEnd = root.listStart;
         root.moveCount = 0;
     } else {
+        keepChosenRootMoves(root);
         // 3. Every root move made once: illegal ones are marked, legal ones
         // get the evaluation of the position they lead to as first order.
         legalRootMoves_ = 0;
@@ -70,7 +73,36 @@ void Searcher::analyzeRoot() {
     rootEval = static_cast<std::int16_t>(evaluate(root, -INFINITE_SCORE, INFINITE_SCORE));
 }
 
+void Searcher::setRootMoves(const Move* moves, int count) {
+    chosenRootMoveCount_ = std::clamp(count, 0, MAX_MOVES_PER_POSITION);
+    std::copy(moves, moves + chosenRootMoveCount_, chosenRootMoves_.begin());
+}
+
+void Searcher::setLineCount(int lines) { lineCount_ = std::clamp(lines, 1, MAX_SEARCH_LINES); }
+
+// The chosen moves to the front of the root's list, which then ends after
+// them; the list is left whole when none of them is in it.
+void Searcher::keepChosenRootMoves(PlyRecord& root) {
+    if (chosenRootMoveCount_ == 0) return;
+    const auto chosen = [this](const Move& m) {
+        const Move* begin = chosenRootMoves_.data();
+        const Move* end = begin + chosenRootMoveCount_;
+        return std::any_of(begin, end, [&m](const Move& c) { return m.sameIdentity(c); });
+    };
+    Move* kept = root.listStart;
+    for (Move* m = root.listStart; m != root.listEnd; ++m) {
+        if (chosen(*m)) std::swap(*kept++, *m);
+    }
+    if (kept == root.listStart) return;
+    root.listEnd = kept;
+    root.moveCount = static_cast<decltype(root.moveCount)>(kept - root.listStart);
+}
+
 void Searcher::searchIteration(int depth) {
+    if (lineCount_ > 1) {
+        searchLines(depth);
+        return;
+    }
     // 1. Aspiration window around the last score; a mate keeps one side open.
     const int s = rootScore;
     int alpha = s - ASPIRATION_HALF_WIDTH;
@@ -128,7 +160,9 @@ int Searcher::rootSearch(int alpha, int beta, int depth) {
     clearKillersBelow(2);
     // 2. The root moves in the order of the previous pass.
     Move* bestRootMove = nullptr;
+    int number = 0;
     while (Move* m = pickNextMove(root)) {
+        if (listener_ != nullptr) listener_->rootMoveStarted(*m, ++number, elapsed());
         const int s = searchMove(*m, alpha, beta, best, 0, depth);
         if (stopFlag_) return best;
         m->score = static_cast<std::int16_t>(s);
@@ -176,5 +210,86 @@ SearchReport Searcher::makeReport(int depth, int score, Bound bound) const {
     report.nodes = statistics.nodes;
     report.hashUseMilliPercent = table_->useMilliPercent();
     report.pv = pvToString();
+    report.selDepth = statistics.selDepth;
     return report;
+}
+
+// ---------------------------------------------------------------------------
+// Several lines: each pass scores the first `wanted` moves exactly with an
+// open window, then searches every other move against the worst line kept,
+// so that only a move that displaces it costs an exact score. No aspiration
+// window and no mate-distance window at the root: each line's score must be
+// exact on its own, not only the best one's.
+
+void Searcher::searchLines(int depth) {
+    PlyRecord& root = game_.current();
+    const int wanted = std::min<int>(lineCount_, legalRootMoves_);
+    iterationDepth_ = static_cast<std::uint16_t>(depth);
+    statistics.depth = static_cast<std::uint8_t>(depth);
+    computeMateBounds(root, depth, 0);
+    rankRootMoves(root, depth, wanted);
+    for (Move* m = root.listStart; m != root.listEnd; ++m) m->flags &= static_cast<std::uint16_t>(~MOVE_DONE);
+    if (stopFlag_ || linesFound_ == 0) return;
+    // The first line is the search's result, as a single line would be.
+    const RootLine& first = lines_[0];
+    bestMove = Move::fromIdentity(first.pv[0].identity());
+    rootScore = static_cast<std::int16_t>(first.score);
+    pvTable_[0] = first.pv;
+    storeHash(first.score, bestMove, -INFINITE_SCORE, INFINITE_SCORE, root.mateLowerBound, root.mateUpperBound, 0,
+              depth);
+    scorer_.history[bestMove.from * BOARD_SIZE + bestMove.to] += 1;
+    if (listener_ != nullptr) {
+        for (int k = 0; k < linesFound_; ++k) {
+            SearchReport report = makeReport(depth, lines_[k].score, EXACT);
+            report.pv = lineToText(lines_[k].pv.data());
+            report.line = k + 1;
+            listener_->iterationCompleted(report);
+        }
+    }
+    if (linesAreSettledMates(depth)) stopFlag_ = true;
+}
+
+void Searcher::rankRootMoves(PlyRecord& root, int depth, int wanted) {
+    linesFound_ = 0;
+    clearKillersBelow(2);
+    int number = 0;
+    while (Move* m = pickNextMove(root)) {
+        if ((m->flags & MOVE_ILLEGAL) != 0) {
+            m->flags |= MOVE_DONE;
+            continue;
+        }
+        const int alpha = linesFound_ < wanted ? -INFINITE_SCORE : lines_[wanted - 1].score;
+        if (listener_ != nullptr) listener_->rootMoveStarted(*m, ++number, elapsed());
+        const int s = searchMove(*m, alpha, INFINITE_SCORE, alpha, 0, depth);
+        if (stopFlag_) return;
+        m->score = static_cast<std::int16_t>(s);
+        if (linesFound_ < wanted || s > alpha) insertLine(*m, s, wanted);
+    }
+}
+
+// The move's line (the move, then the reply line its search left one row
+// down) takes its place by score, after lines of equal score; the last line
+// drops out when all `wanted` were kept.
+void Searcher::insertLine(const Move& m, int score, int wanted) {
+    int at = linesFound_ < wanted ? linesFound_ : wanted - 1;
+    while (at > 0 && lines_[at - 1].score < score) {
+        lines_[at] = lines_[at - 1];
+        --at;
+    }
+    RootLine& line = lines_[at];
+    line.score = score;
+    line.pv[0] = Move::fromIdentity(m.identity());
+    for (int column = 1; column < PV_PLIES; ++column) line.pv[column] = pvTable_[1][column];
+    if (linesFound_ < wanted) ++linesFound_;
+}
+
+// Every line ends in a mate the depth already sees in full: deeper passes
+// cannot change them.
+bool Searcher::linesAreSettledMates(int depth) const {
+    for (int k = 0; k < linesFound_; ++k) {
+        const int score = lines_[k].score;
+        const int plies = MATE_SCORE - (score < 0 ? -score : score);
+        if (plies > depth || plies < 0 || (score <= MATE_THRESHOLD && score >= -MATE_THRESHOLD)) return false;
+    }
+    return true;
 }

@@ -23,6 +23,8 @@
 
 // Plies the principal-variation table records.
 inline constexpr int PV_PLIES = 16;
+// The most lines the root search ranks at once.
+inline constexpr int MAX_SEARCH_LINES = 64;
 
 using PvTable = std::array<std::array<Move, PV_PLIES>, PV_PLIES>;
 
@@ -57,6 +59,21 @@ public:
     // and completed iterations; null (the default) for none. It does not
     // change what the search visits.
     void setListener(SearchListener* listener) { listener_ = listener; }
+
+    // The root moves later searches consider: only those of `moves` (identity
+    // bytes) when `count` > 0; every move when 0 (the default) or when none
+    // of them is in the position's list.
+    void setRootMoves(const Move* moves, int count);
+    // How many root moves later searches rank, each with an exact score and
+    // its own line, best first (1..MAX_SEARCH_LINES; 1, the default, is the
+    // plain search). The listener hears of each line after each iteration.
+    void setLineCount(int lines);
+    // Ends the running search once the listener call in progress returns.
+    void requestStop() { stopFlag_ = true; }
+    // Replaces the running search's time limit (centiseconds from its start).
+    void setTimeLimit(std::uint32_t limit) { timeLimit_ = limit; }
+    // Centiseconds since the running search started.
+    std::uint32_t elapsedTime() const { return elapsed(); }
 
     // Paths of exactly `depth` plies from the current position.
     std::uint64_t perft(std::uint16_t depth);
@@ -98,6 +115,11 @@ private:
 
     void analyzeRoot();
     void searchIteration(int depth);
+    void keepChosenRootMoves(PlyRecord& root);
+    void searchLines(int depth);
+    void rankRootMoves(PlyRecord& root, int depth, int wanted);
+    void insertLine(const Move& m, int score, int wanted);
+    bool linesAreSettledMates(int depth) const;
     void rootSearchPass(PlyRecord& root, int depth, int alpha, int beta);
     int rootSearch(int alpha, int beta, int depth);
 
@@ -140,4 +162,15 @@ private:
     std::uint32_t elapsedTime_ = 0;
     std::uint16_t legalRootMoves_ = 0;
     SearchListener* listener_ = nullptr;
+    // The root moves chosen by setRootMoves.
+    std::array<Move, MAX_MOVES_PER_POSITION> chosenRootMoves_{};
+    int chosenRootMoveCount_ = 0;
+    // The lines of the pass in progress when several are ranked, best first.
+    struct RootLine {
+        int score = 0;
+        std::array<Move, PV_PLIES> pv{};  // the line, its root move first
+    };
+    std::array<RootLine, MAX_SEARCH_LINES> lines_{};
+    int lineCount_ = 1;
+    int linesFound_ = 0;
 };

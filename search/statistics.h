@@ -18,6 +18,7 @@ struct SearchStatistics {
     std::uint64_t hashHits = 0;  // probes that ended a node
     std::uint64_t hashColl = 0;  // key matches whose move was not playable
     std::uint8_t depth = 0;      // iteration depth, as printed
+    std::uint16_t selDepth = 0;  // the deepest ply entered, quiescence included
     bool post = false;
     bool quiet = false;
 

@@ -93,6 +93,7 @@ void Searcher::analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& no
     }
     // 2. Count the node.
     statistics.countNode([this] { return elapsed(); });
+    if (ply > statistics.selDepth) statistics.selDepth = static_cast<std::uint16_t>(ply);
     // 3. The side to move could take the king: the last move was illegal.
     if (leftKingInCheck(n)) {
         n.stateFlags |= ILLEGAL_POSITION;

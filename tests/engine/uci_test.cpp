@@ -19,7 +19,11 @@ Lines handshake(const std::string& hashDefault) {
             "id author the Kestrove developers",
             "option name Hash type spin default " + hashDefault + " min 1 max 65535",
             "option name OwnBook type check default true",
+            "option name Ponder type check default false",
             "option name Clear Hash type button",
+            "option name MultiPV type spin default 1 min 1 max 64",
+            "option name Threads type spin default 1 min 1 max 1",
+            "option name Move Overhead type spin default 50 min 0 max 5000",
             "uciok"};
 }
 
@@ -54,7 +58,7 @@ Lines runUciSearch(const Lines& input, const FileSet& files = DEFAULT_FILES) {
 Lines withoutSearchInfo(const Lines& lines) {
     Lines kept;
     for (const std::string& line : lines) {
-        if (line.rfind("info depth ", 0) != 0) kept.push_back(line);
+        if (line.rfind("info depth ", 0) != 0 && line.rfind("info currmove ", 0) != 0) kept.push_back(line);
     }
     return kept;
 }
@@ -97,10 +101,34 @@ INSTANTIATE_TEST_SUITE_P(
                       "setoption name Unknown value 1", "setoption name Hash value 0",
                       "setoption name Hash value 65536", "setoption name Hash value many",
                       "setoption name OwnBook value maybe", "setoption", "isready"},
-                     {"info string Hash must be a number from 1 to 65535; it stays 3",
+                     {"info string unknown option Unknown",
                       "info string Hash must be a number from 1 to 65535; it stays 3",
                       "info string Hash must be a number from 1 to 65535; it stays 3",
-                      "info string OwnBook must be true or false", "readyok"}},
+                      "info string Hash must be a number from 1 to 65535; it stays 3",
+                      "info string OwnBook must be true or false",
+                      "info string setoption needs: name <option> [value <value>]", "readyok"}},
+        // Names and the words name and value in any case; each refusal names
+        // the option and keeps its value (the last accepted one).
+        ExchangeCase{"OptionsInAnyCase",
+                     {"setoption NAME hash VALUE 4", "setoption name hash value 0",
+                      "setoption name multipv value 4", "setoption name MultiPV value 0",
+                      "setoption name MULTIPV value 65", "setoption name MultiPV value 1x",
+                      "setoption name threads value 1", "setoption name Threads value 2",
+                      "setoption name move overhead value 0", "setoption name Move Overhead value 5001",
+                      "setoption name Move Overhead value -1", "setoption name Move  Overhead value 100",
+                      "setoption name MOVE OVERHEAD value 5000", "setoption name Move Overhead value 5001",
+                      "setoption name ponder value TRUE", "setoption name Ponder value yes",
+                      "setoption name Move Overheads value 1", "setoption name value 1", "isready"},
+                     {"info string Hash must be a number from 1 to 65535; it stays 4",
+                      "info string MultiPV must be a number from 1 to 64; it stays 4",
+                      "info string MultiPV must be a number from 1 to 64; it stays 4",
+                      "info string MultiPV must be a number from 1 to 64; it stays 4",
+                      "info string Threads must be a number from 1 to 1; it stays 1",
+                      "info string Move Overhead must be a number from 0 to 5000; it stays 0",
+                      "info string Move Overhead must be a number from 0 to 5000; it stays 0",
+                      "info string Move Overhead must be a number from 0 to 5000; it stays 5000",
+                      "info string Ponder must be true or false", "info string unknown option Move Overheads",
+                      "info string setoption needs: name <option> [value <value>]", "readyok"}},
         ExchangeCase{"PerftFromTheStart", {"position startpos", "go perft 3"}, {"Nodes searched: 8902"}},
         ExchangeCase{"PerftZeroCountsThePosition", {"go perft 0"}, {"Nodes searched: 1"}},
         ExchangeCase{"MovesFromTheStart",
@@ -207,7 +235,8 @@ bool isNumber(const std::string& w, bool maySign) {
     return true;
 }
 
-// "info depth D score cp|mate X [lowerbound] time T nodes N nps R [hashfull H] pv M..."
+// "info depth D seldepth S [multipv K] score cp|mate X [lowerbound] time T
+// nodes N nps R [hashfull H] pv M..."
 bool isInfoLine(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> w;
@@ -215,7 +244,9 @@ bool isInfoLine(const std::string& line) {
     std::size_t i = 0;
     const auto take = [&](const std::string& word) { return i < w.size() && w[i++] == word; };
     const auto number = [&](bool maySign) { return i < w.size() && isNumber(w[i++], maySign); };
-    if (!take("info") || !take("depth") || !number(false) || !take("score")) return false;
+    if (!take("info") || !take("depth") || !number(false) || !take("seldepth") || !number(false)) return false;
+    if (i < w.size() && w[i] == "multipv" && !(++i, number(false))) return false;
+    if (!take("score")) return false;
     if (i >= w.size() || (w[i] != "cp" && w[i] != "mate")) return false;
     ++i;
     if (!number(true)) return false;
@@ -247,7 +278,7 @@ TEST(UciSearch, GoDepthReportsEachIterationAndALegalMove) {
     // A black move from the position after 1.e4.
     const std::string& last = out.back();
     ASSERT_EQ(last.rfind("bestmove ", 0), 0u) << last;
-    const std::string move = last.substr(9);
+    const std::string move = last.substr(9, last.find(' ', 9) - 9);
     ASSERT_TRUE(isMoveText(move)) << last;
     EXPECT_TRUE(move[1] == '7' || move[1] == '8') << last;
 }
@@ -439,7 +470,7 @@ bool isInitialMove(const std::string& move) {
 
 std::string answeredMove(const Lines& out) {
     const std::string& last = out.empty() ? "" : out.back();
-    return last.rfind("bestmove ", 0) == 0 ? last.substr(9) : "(no bestmove: " + last + ")";
+    return last.rfind("bestmove ", 0) == 0 ? last.substr(9, last.find(' ', 9) - 9) : "(no bestmove: " + last + ")";
 }
 
 long countStartingWith(const Lines& out, const std::string& start) {
@@ -466,8 +497,7 @@ TEST(UciSearch, MalformedAndHugeLimitsEndWithTheInput) {
             EXPECT_EQ(run.exitStatus, 0);
             EXPECT_EQ(countStartingWith(run.lines, "bestmove "), 1);
             EXPECT_TRUE(isInitialMove(answeredMove(run.lines))) << answeredMove(run.lines);
-            // "mate" is not a limit this front end reads: its words pass unread.
-            const long wanted = !usable && std::string(word) != "mate" ? 1 : 0;
+            const long wanted = usable ? 0 : 1;
             EXPECT_EQ(countStartingWith(run.lines, std::string("info string go ") + word +
                                                        " needs a whole number of 0 or more; ignored"),
                       wanted);
@@ -488,14 +518,278 @@ TEST(UciSearch, OwnBookPlaysTheBookMoveWithoutSearching) {
     FileSet files = DEFAULT_FILES;
     files["kestrove_openings.txt"] = "e2e4 e7e5\n";
     const Lines withBook = withoutSearchInfo(runUci({"position startpos", "go movetime 50"}, files));
-    EXPECT_EQ(withBook, Lines{"bestmove e2e4"});
+    EXPECT_EQ(withBook, (Lines{"info string book move e2e4", "bestmove e2e4"}));
     const Lines answered = withoutSearchInfo(runUci({"position startpos moves e2e4", "go movetime 50"}, files));
-    EXPECT_EQ(answered, Lines{"bestmove e7e5"});
+    EXPECT_EQ(answered, (Lines{"info string book move e7e5", "bestmove e7e5"}));
     const Lines off = runUciSearch({"setoption name OwnBook value false", "position startpos", "go depth 2"}, files);
     EXPECT_FALSE(off.empty());
     bool searched = false;
     for (const std::string& line : off) searched = searched || line.rfind("info depth 2 ", 0) == 0;
     EXPECT_TRUE(searched);
+}
+
+// ---------------------------------------------------------------------------
+// Pondering, several lines, chosen root moves, mate searches: the
+// conversations of analysis front ends and match managers.
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// The word after `key` in `line`; empty when there is none.
+std::string wordAfter(const std::string& line, const std::string& key) {
+    const std::vector<std::string> words = wordsOf(line);
+    const auto found = std::find(words.begin(), words.end(), key);
+    return found == words.end() || found + 1 == words.end() ? "" : *(found + 1);
+}
+
+// The engine after its handshake, without its book unless asked.
+void startEngine(EngineProcess& engine, bool ownBook = false) {
+    engine.send("uci");
+    ASSERT_TRUE(engine.readUntil("uciok"));
+    if (!ownBook) engine.send("setoption name OwnBook value false");
+}
+
+// The lines up to `readyok` after an `isready`: none may be a bestmove.
+void expectNoBestMoveYet(EngineProcess& engine, Lines& before) {
+    engine.send("isready");
+    std::string line;
+    while (engine.readLine(line) && line != "readyok") {
+        before.push_back(line);
+        EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos) << line;
+    }
+    EXPECT_EQ(line, "readyok");
+}
+
+// The engine's own position command is the oracle of legality: it refuses
+// an illegal move with an info string and answers perft only for a position
+// it accepted.
+bool isLegalLine(const std::string& position, const std::string& moves) {
+    const Lines out = runUci({position + " moves " + moves, "go perft 1"});
+    return out.size() == 1 && out[0].rfind("Nodes searched: ", 0) == 0;
+}
+
+// Mate in one is found at once, yet a ponder search waits for the front end.
+TEST(UciPonder, AnswersOnlyAfterPonderhitOrStop) {
+    for (const char* end : {"ponderhit", "stop"}) {
+        SCOPED_TRACE(end);
+        EngineProcess engine;
+        startEngine(engine);
+        engine.send("position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1");
+        engine.send("go ponder wtime 60000 btime 60000");
+        Lines before;
+        expectNoBestMoveYet(engine, before);
+        engine.send(end);
+        std::string best;
+        ASSERT_TRUE(readUntilBestMove(engine, before, best));
+        EXPECT_EQ(best, "bestmove a1a8");
+        engine.send("quit");
+        EXPECT_EQ(engine.finish(), 0);
+    }
+}
+
+// No time limit while pondering; after ponderhit the clocks' budget ends the
+// search by itself (a search without it would run to the last depth).
+TEST(UciPonder, PonderhitStartsTheTimedSearch) {
+    EngineProcess engine;
+    startEngine(engine);
+    engine.send("position startpos moves e2e4");
+    engine.send("go ponder wtime 3000 btime 3000 winc 0 binc 0");
+    Lines before;
+    expectNoBestMoveYet(engine, before);
+    engine.send("ponderhit");
+    std::string best;
+    ASSERT_TRUE(readUntilBestMove(engine, before, best));
+    const std::string move = wordAfter(best, "bestmove");
+    EXPECT_TRUE(isLegalLine("position startpos", "e2e4 " + move)) << best;
+    const std::string reply = wordAfter(best, "ponder");
+    ASSERT_FALSE(reply.empty()) << best;
+    EXPECT_TRUE(isLegalLine("position startpos", "e2e4 " + move + " " + reply)) << best;
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+// A ponder search never answers from the book: it searches and waits.
+TEST(UciPonder, NeverPlaysABookMove) {
+    FileSet files = DEFAULT_FILES;
+    files["kestrove_openings.txt"] = "e2e4 e7e5\n";
+    EngineProcess engine(files);
+    startEngine(engine, true);
+    engine.send("position startpos moves e2e4");
+    engine.send("go ponder wtime 60000 btime 60000 depth 3");
+    Lines before;
+    expectNoBestMoveYet(engine, before);
+    engine.send("stop");
+    std::string best;
+    ASSERT_TRUE(readUntilBestMove(engine, before, best));
+    EXPECT_EQ(countStartingWith(before, "info string book move"), 0);
+    EXPECT_GE(countStartingWith(before, "info depth "), 1);
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+// The reply named after the best move is legal in the position it leads to.
+TEST(UciPonder, BestMoveNamesALegalReply) {
+    for (const std::string& position :
+         {std::string("position startpos"), std::string("position fen ") + KIWIPETE + " w KQkq - 0 1",
+          std::string("position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1")}) {
+        SCOPED_TRACE(position);
+        const Lines out = withoutSearchInfo(
+            runUciSearch({"setoption name OwnBook value false", position, "go depth 5"}));
+        ASSERT_EQ(out.size(), 1u);
+        const std::string move = wordAfter(out[0], "bestmove");
+        const std::string reply = wordAfter(out[0], "ponder");
+        ASSERT_FALSE(reply.empty()) << out[0];
+        EXPECT_TRUE(isLegalLine(position, move + " " + reply)) << out[0];
+    }
+}
+
+// The `multipv K` lines of each depth, in order of arrival.
+std::vector<Lines> linesByDepth(const Lines& out) {
+    std::vector<Lines> depths;
+    for (const std::string& line : out) {
+        if (line.rfind("info depth ", 0) != 0) continue;
+        const std::size_t depth = static_cast<std::size_t>(std::stoi(wordAfter(line, "depth")));
+        if (depths.size() < depth) depths.resize(depth);
+        depths[depth - 1].push_back(line);
+    }
+    return depths;
+}
+
+// Each depth reports lines 1..`count`, each an exact score, not increasing,
+// with distinct first moves; the first line's move is the best move.
+void expectRankedLines(const Lines& out, std::size_t count, const std::vector<std::string>& allowed = {}) {
+    const std::vector<Lines> depths = linesByDepth(out);
+    ASSERT_FALSE(depths.empty());
+    for (const Lines& lines : depths) {
+        ASSERT_EQ(lines.size(), count) << lines.front();
+        int previous = 1000000;
+        std::vector<std::string> moves;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_TRUE(isInfoLine(lines[k])) << lines[k];
+            EXPECT_EQ(wordAfter(lines[k], "multipv"), std::to_string(k + 1)) << lines[k];
+            EXPECT_EQ(lines[k].find("lowerbound"), std::string::npos) << lines[k];
+            ASSERT_EQ(wordAfter(lines[k], "score"), "cp") << lines[k];
+            const int score = std::stoi(wordAfter(lines[k], "cp"));
+            EXPECT_LE(score, previous) << lines[k];
+            previous = score;
+            moves.push_back(wordAfter(lines[k], "pv"));
+            if (!allowed.empty()) {
+                EXPECT_NE(std::find(allowed.begin(), allowed.end(), moves.back()), allowed.end()) << lines[k];
+            }
+        }
+        std::sort(moves.begin(), moves.end());
+        EXPECT_EQ(std::unique(moves.begin(), moves.end()), moves.end()) << lines.front();
+    }
+    EXPECT_EQ(wordAfter(out.back(), "bestmove"), wordAfter(depths.back().front(), "pv")) << out.back();
+}
+
+// White takes the queen (a knight for it), wins it by a bishop sacrifice
+// with check, or takes the rook: three lines in that order.
+TEST(UciMultiPv, RanksThreeLines) {
+    const char* const position = "position fen 7k/4n1pp/1r6/7q/3B1N2/8/PP6/K3R3 w - - 0 1";
+    const Lines out = runUciSearch({"setoption name OwnBook value false", "setoption name MultiPV value 3", position,
+                                    "go depth 4"});
+    expectRankedLines(out, 3);
+    const Lines last = linesByDepth(out).back();
+    ASSERT_EQ(last.size(), 3u);
+    EXPECT_EQ(wordAfter(last[0], "pv"), "f4h5");
+    EXPECT_EQ(wordAfter(last[1], "pv"), "d4g7");
+    EXPECT_EQ(wordAfter(last[2], "pv"), "d4b6");
+    EXPECT_EQ(wordAfter(out.back(), "bestmove"), "f4h5");
+}
+
+// More lines asked for than there are legal moves: one line per move.
+TEST(UciMultiPv, NoMoreLinesThanMoves) {
+    const Lines out = runUciSearch({"setoption name MultiPV value 64", "position fen 7k/8/8/8/8/8/8/R3K3 b - - 0 1",
+                                    "go depth 4"});
+    expectRankedLines(out, 3, {"h8g7", "h8h7", "h8g8"});
+}
+
+// Only the chosen moves are searched, with one line or several; moves that
+// are not legal (or not moves) are passed over, and a keyword ends the list.
+TEST(UciSearchMoves, RestrictTheRoot) {
+    struct Case {
+        const char* lines;
+        const char* go;
+        std::vector<std::string> allowed;
+        std::size_t ranked;  // lines per depth with several lines; 0 for one
+    };
+    for (const Case& c : {Case{"1", "go depth 4 searchmoves a2a3 h2h4", {"a2a3", "h2h4"}, 0},
+                          Case{"3", "go searchmoves a2a3 e2e5 h2h4 zz depth 4", {"a2a3", "h2h4"}, 2},
+                          Case{"1", "go searchmoves g1f3 depth 3", {"g1f3"}, 0},
+                          Case{"2", "go searchmoves g1f3 depth 3", {"g1f3"}, 1}}) {
+        SCOPED_TRACE(c.go);
+        const Lines out = runUciSearch({"setoption name OwnBook value false",
+                                        std::string("setoption name MultiPV value ") + c.lines, "position startpos",
+                                        c.go});
+        ASSERT_FALSE(out.empty());
+        const std::string best = wordAfter(out.back(), "bestmove");
+        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), best), c.allowed.end()) << out.back();
+        for (const std::string& line : out) {
+            if (line.rfind("info depth ", 0) != 0) continue;
+            const std::string first = wordAfter(line, "pv");
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), first), c.allowed.end()) << line;
+        }
+        if (c.ranked > 0) expectRankedLines(out, c.ranked, c.allowed);
+        EXPECT_GE(countStartingWith(out, "info depth 3 "), 1);
+        EXPECT_EQ(countStartingWith(out, "info depth 5 "), 0);
+    }
+}
+
+// No chosen move is legal: every move is searched, as without the word.
+TEST(UciSearchMoves, NoneLegalSearchesEveryMove) {
+    const Lines out = runUciSearch({"setoption name OwnBook value false", "position startpos",
+                                    "go depth 3 searchmoves e2e5 a1a1 xyz"});
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(isInitialMove(wordAfter(out.back(), "bestmove"))) << out.back();
+}
+
+// `go mate 2` ends by itself once the mate in two is proven.
+TEST(UciMate, EndsWhenTheMateIsFound) {
+    const Lines out = runUciSearch({"position fen 6k1/8/5K2/8/8/8/8/1R6 w - - 0 1", "go mate 2"});
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_NE(out[out.size() - 2].find(" score mate 2 "), std::string::npos) << out[out.size() - 2];
+    const std::string best = wordAfter(out.back(), "bestmove");
+    const std::string reply = wordAfter(out.back(), "ponder");
+    ASSERT_FALSE(reply.empty()) << out.back();
+    // After the best move and the expected reply, a mate in one is left.
+    const Lines after = runUciSearch({"position fen 6k1/8/5K2/8/8/8/8/1R6 w - - 0 1 moves " + best + " " + reply,
+                                      "go mate 1"});
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_NE(after[after.size() - 2].find(" score mate 1 "), std::string::npos) << after[after.size() - 2];
+}
+
+// After a second of search each root move is named as it is searched (a
+// short search names none: GoDepthReportsEachIterationAndALegalMove). The
+// search is stopped at the first such line.
+TEST(UciSearch, NamesTheCurrentMoveAfterASecond) {
+    EngineProcess engine;
+    startEngine(engine);
+    engine.send("position startpos");
+    engine.send("go movetime 8000");
+    Lines before;
+    std::string line;
+    while (engine.readLine(line) && line.rfind("bestmove ", 0) != 0) {
+        before.push_back(line);
+        if (line.rfind("info currmove ", 0) == 0) break;
+    }
+    ASSERT_FALSE(before.empty());
+    const std::string& named = before.back();
+    const std::vector<std::string> words = wordsOf(named);
+    ASSERT_EQ(words.size(), 5u) << named;
+    EXPECT_EQ(words[1], "currmove");
+    EXPECT_TRUE(isInitialMove(words[2])) << named;
+    EXPECT_EQ(words[3], "currmovenumber") << named;
+    EXPECT_TRUE(isNumber(words[4], false) && std::stoi(words[4]) >= 1 && std::stoi(words[4]) <= 20) << named;
+    engine.send("stop");
+    std::string best;
+    EXPECT_TRUE(readUntilBestMove(engine, before, best));
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The UCI clock budget and score conversion: the limit each kind of `go`
-// gives the searcher, and a whole game at the shortest control the budget is
-// meant for, played on paper, never running out of time.
+// gives the searcher, and whole games at controls from 1 s + 0.01 s upward,
+// played on paper, never running out of time.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/uci_time.h"
 #include "search/searcher.h"
@@ -60,22 +62,68 @@ TEST(UciTime, ClockBudget) {
     }
 }
 
-// 150 moves at 10 s + 0.1 s and at 40 moves in 10 s, each taking its budget
-// plus a pessimistic 30 ms of delay beyond the searcher's own overshoot of a
-// centisecond: the clock never falls below zero.
-TEST(UciTime, ShortestControlsNeverRunOut) {
-    constexpr std::int64_t DELAY_MS = 30 + 10;
-    for (const bool increment : {true, false}) {
-        std::int64_t remaining = 10000;
+// A control as a front end plays it: a base time, an increment, and the
+// moves it covers (0: the whole game), with the delay outside the engine
+// assumed at that speed (front end, adapter, pipes).
+struct Control {
+    const char* name;
+    std::int64_t baseMs, incrementMs, moves, delayMs;
+};
+
+// What a move costs on paper: its limit, a centisecond more for the search's
+// clock readings and the clock's ticks, and the delay; on a spent clock the
+// first iteration alone (a few milliseconds) and the delay.
+std::int64_t moveCostMs(const GoLimits& limits, std::int64_t delayMs) {
+    constexpr std::int64_t OVERSHOOT_MS = 10;
+    constexpr std::int64_t FIRST_ITERATION_MS = 3;
+    if (clockIsSpent(limits, WHITE)) return FIRST_ITERATION_MS + delayMs;
+    return std::int64_t{searchTimeLimit(limits, WHITE)} * MS_PER_CENTISECOND + OVERSHOOT_MS + delayMs;
+}
+
+// 150 moves at each control from 1 s + 0.01 s upward, each taking its cost:
+// the clock never runs out.
+TEST(UciTime, ControlsFromOneSecondNeverRunOut) {
+    const Control controls[] = {
+        {"1+0.01", 1000, 10, 0, 5},       {"2+0.02", 2000, 20, 0, 8},     {"10+0.1", 10000, 100, 0, 30},
+        {"60+0.6", 60000, 600, 0, 30},    {"40/10", 10000, 0, 40, 30},    {"40/2", 2000, 0, 40, 8},
+        {"1 move in 0.2 s", 200, 0, 1, 20}, {"1 move in 1 s", 1000, 0, 1, 30}, {"5/1+0.01", 1000, 10, 5, 5},
+    };
+    for (const Control& c : controls) {
+        std::int64_t remaining = c.baseMs;
         for (int move = 0; move < 150; ++move) {
-            const std::int64_t movesToGo = increment ? 0 : 40 - move % 40;
-            const GoLimits limits = clock(remaining, remaining, increment ? 100 : 0, movesToGo);
-            const std::int64_t used = std::int64_t{searchTimeLimit(limits, WHITE)} * 10 + DELAY_MS;
-            remaining -= used;
-            ASSERT_GT(remaining, 0) << "move " << move << (increment ? " at 10+0.1" : " at 40/10");
-            remaining += increment ? 100 : 0;
-            if (!increment && movesToGo == 1) remaining += 10000;
+            const std::int64_t movesToGo = c.moves > 0 ? c.moves - move % c.moves : 0;
+            GoLimits limits = clock(remaining, remaining, c.incrementMs, movesToGo);
+            remaining -= moveCostMs(limits, c.delayMs);
+            ASSERT_GT(remaining, 0) << c.name << ", move " << move;
+            remaining += c.incrementMs;
+            if (movesToGo == 1) remaining += c.baseMs;
         }
+    }
+}
+
+// Clocks of a few milliseconds, with and without moves to go: no more than
+// half of what is left beyond the held-back time is planned, and a clock at
+// or below the held-back time is spent (the first iteration's move).
+TEST(UciTime, TinyClocks) {
+    for (const std::int64_t remaining : {0, 1, 5, 20, 49, 50, 51, 60, 100, 150}) {
+        for (const std::int64_t movesToGo : {0, 1, 2}) {
+            const GoLimits limits = clock(remaining, remaining, 0, movesToGo);
+            const std::int64_t budget = clockBudgetMs(limits, WHITE);
+            EXPECT_LE(budget, std::max<std::int64_t>(remaining - DEFAULT_MOVE_OVERHEAD_MS, 0) / 2) << remaining;
+            EXPECT_EQ(clockIsSpent(limits, WHITE), remaining <= DEFAULT_MOVE_OVERHEAD_MS) << remaining;
+            EXPECT_LE(std::int64_t{searchTimeLimit(limits, WHITE)} * MS_PER_CENTISECOND, budget) << remaining;
+        }
+    }
+}
+
+// The Move Overhead option replaces the fixed reserve.
+TEST(UciTime, MoveOverheadIsHeldBack) {
+    for (const std::int64_t overhead : {std::int64_t{0}, DEFAULT_MOVE_OVERHEAD_MS, std::int64_t{1000}}) {
+        GoLimits limits = clock(3000, 3000, 0, 1);
+        limits.moveOverhead = overhead;
+        EXPECT_EQ(clockBudgetMs(limits, WHITE), (3000 - overhead) / 2) << overhead;
+        limits.time[WHITE] = overhead;
+        EXPECT_TRUE(clockIsSpent(limits, WHITE)) << overhead;
     }
 }
 

@@ -106,6 +106,7 @@ TEST(FuzzHarness, CapsUciLimits) {
          "go wtime 20 btime 5 winc 20 depth 2 nodes 5000 movetime 20 infinite"},
         {"go\tdepth   30", "go depth 2"},
         {"go searchmoves e2e4 depth 9", "go searchmoves e2e4 depth 2"},
+        {"go ponder mate 99 searchmoves e2e4", "go ponder mate 2 searchmoves e2e4"},
         {"go depth 2 perft 1", "go depth 2 perft 1"},
         {"go depth depth 9", "go depth depth 2"},  // the first depth has no value
         {"go nodes -5 perft 9", "go nodes -5 perft 3"},

@@ -187,6 +187,39 @@ TEST(Search, NodeCountsAreReproducible) {
     EXPECT_EQ(moveToText(g.searcher->bestMove), move);
 }
 
+// Several lines and chosen root moves are off by default: a search that
+// used them changes nothing of the next default search (same nodes, same
+// move); chosen moves bound the result, and chosen moves the position does
+// not have leave every move to the search.
+TEST(Search, LinesAndChosenMovesLeaveTheDefaultSearchAlone) {
+    const char* const fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w";
+    SearchFixture f;
+    f.setUp(fen);
+    const std::string plainMove = f.search(5);
+    const std::uint64_t plainNodes = f.searcher->statistics.nodes;
+
+    const Move chosen[] = {makeMoveRecord(squareOf(1, 2), squareOf(1, 3)),
+                           makeMoveRecord(squareOf(8, 2), squareOf(8, 3))};
+    f.setUp(fen);
+    f.searcher->setLineCount(3);
+    f.searcher->setRootMoves(chosen, 2);
+    const std::string restricted = f.search(5);
+    EXPECT_TRUE(restricted == "a2a3" || restricted == "h2h3") << restricted;
+
+    f.searcher->setLineCount(1);
+    f.searcher->setRootMoves(nullptr, 0);
+    f.setUp(fen);
+    EXPECT_EQ(f.search(5), plainMove);
+    EXPECT_EQ(f.searcher->statistics.nodes, plainNodes);
+
+    // e1e8: no move of this position.
+    const Move foreign[] = {makeMoveRecord(squareOf(5, 1), squareOf(5, 8))};
+    f.searcher->setRootMoves(foreign, 1);
+    f.setUp(fen);
+    EXPECT_EQ(f.search(5), plainMove);
+    EXPECT_EQ(f.searcher->statistics.nodes, plainNodes);
+}
+
 // Whatever stops the search, the move left is legal and the game is back at
 // its root. A time limit of 0 stops at the first clock reading (node 4,096).
 TEST(Search, ResultIsAlwaysALegalMove) {

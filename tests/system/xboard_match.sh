@@ -2,7 +2,7 @@
 # xboard_match.sh - Kestrove against Fairy-Max under the real XBoard (4.9),
 # headless, and a check of every game of the saved PGN.
 #
-# Usage: xboard_match.sh KESTROVE [GAMES] [CONTROL] [BOOK] [PROTOCOL]
+# Usage: xboard_match.sh KESTROVE [GAMES] [CONTROL] [BOOK] [PROTOCOL] [PONDER]
 #   KESTROVE  the built engine
 #   GAMES     games to play, colours alternating (default 4)
 #   CONTROL   time control: MOVES/SECONDS (default 40/20: 40 moves in 20
@@ -10,6 +10,9 @@
 #   BOOK      opening book to give Kestrove (default: none; "" for none)
 #   PROTOCOL  xboard (default) or uci: XBoard drives Kestrove through
 #             Debian's polyglot adapter, which switches it to UCI mode
+#   PONDER    noponder (default) or ponder: both engines think on the
+#             opponent's time (through polyglot, Kestrove's go ponder and
+#             ponderhit)
 #
 # A game passes only when it ended by the rules of chess (mate, stalemate,
 # repetition, fifty moves, insufficient material) or by a resignation, with a
@@ -25,11 +28,12 @@ set -u
 SKIP=77
 export PATH="$PATH:/usr/games:/usr/local/games"
 
-KESTROVE=${1:?usage: xboard_match.sh KESTROVE [GAMES] [CONTROL] [BOOK] [PROTOCOL]}
+KESTROVE=${1:?usage: xboard_match.sh KESTROVE [GAMES] [CONTROL] [BOOK] [PROTOCOL] [PONDER]}
 GAMES=${2:-4}
 TIME_CONTROL=${3:-40/20}
 BOOK=${4:-}
 PROTOCOL=${5:-xboard}
+PONDER=${6:-noponder}
 HASH_MB=16
 
 # Every game of a PGN: its result and the comment before the result token.
@@ -85,8 +89,13 @@ PROGRAMS="xboard Xvfb fairymax"
 PROTOCOL_ARGS=()
 case $PROTOCOL in
   xboard) ;;
-  uci) PROGRAMS="$PROGRAMS polyglot"; PROTOCOL_ARGS=(-firstIsUCI true) ;;
+  uci) PROGRAMS="$PROGRAMS polyglot" ;;
   *) echo "FAIL: protocol must be xboard or uci, not $PROTOCOL"; exit 1 ;;
+esac
+case $PONDER in
+  noponder) PONDER_ARG=-xponder ;;
+  ponder) PONDER_ARG=-ponder ;;
+  *) echo "FAIL: ponder must be ponder or noponder, not $PONDER"; exit 1 ;;
 esac
 for program in $PROGRAMS; do
   command -v "$program" >/dev/null || { echo "skipped: $program is not installed"; exit $SKIP; }
@@ -119,6 +128,12 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$WORK/kestrove" "$WORK/fairymax" "$WORK/home"
+# polyglot logs what passes between it and Kestrove: the proof of pondering.
+POLYGLOT_LOG=$WORK/polyglot.log
+if [ "$PROTOCOL" = uci ]; then
+  PROTOCOL_ARGS=(-firstIsUCI true
+                 -adapterCommand "polyglot -noini -log true -lf $POLYGLOT_LOG -ec \"%fcp\" -ed \"%fd\"")
+fi
 printf 'mainHashSizeMB=%d\nresign=on\n' "$HASH_MB" >"$WORK/kestrove/kestrove.ini"
 if [ -n "$BOOK" ]; then
   cp "$BOOK" "$WORK/kestrove/kestrove_openings.txt" || { echo "FAIL: no book at $BOOK"; exit 1; }
@@ -141,7 +156,7 @@ PGN=$WORK/match.pgn
   -fcp "$KESTROVE" -fd "$WORK/kestrove" -fn Kestrove \
   -scp fairymax -sd "$WORK/fairymax" -sn Fairy-Max \
   -mg "$GAMES" "${CONTROL_ARGS[@]}" "${PROTOCOL_ARGS[@]}" \
-  -xponder -smpCores 1 -defaultHashSize "$HASH_MB" -defaultCacheSizeEGTB 0 \
+  "$PONDER_ARG" -smpCores 1 -defaultHashSize "$HASH_MB" -defaultCacheSizeEGTB 0 \
   -autoCallFlag true -testClaims true -checkMates true -testLegality true \
   -sgf "$PGN" -debug -nameOfDebugFile "$WORK/xboard.debug") >"$WORK/xboard.out" 2>&1 </dev/null &
 XBOARD_PID=$!
@@ -168,7 +183,17 @@ engine_errors=$(grep -E '^[0-9]+ <first *: *(Error|Illegal|tellusererror)' "$WOR
 xboard_errors=$(grep -E 'exited unexpectedly|[Ee]rror|not respond' "$WORK/xboard.out" | grep -v ALSA | head -5)
 [ -n "$xboard_errors" ] && { echo "FAULT: xboard reported:"; echo "$xboard_errors"; }
 
-if [ "$games_ok" -ne 0 ] || [ -n "$engine_errors" ] || [ -n "$xboard_errors" ]; then
+# A pondering match must have pondered: polyglot sent go ponder, and
+# Kestrove's ponder searches ended by ponderhit or stop.
+ponder_fault=''
+if [ "$PROTOCOL" = uci ] && [ "$PONDER" = ponder ]; then
+  ponders=$(grep -c 'Adapter->Engine: go .*ponder' "$POLYGLOT_LOG" 2>/dev/null)
+  hits=$(grep -c 'Adapter->Engine: ponderhit' "$POLYGLOT_LOG" 2>/dev/null)
+  echo "ponder searches: ${ponders:-0}, ponderhits: ${hits:-0}"
+  [ "${ponders:-0}" -gt 0 ] || { ponder_fault=1; echo "FAULT: no ponder search in a pondering match"; }
+fi
+
+if [ "$games_ok" -ne 0 ] || [ -n "$engine_errors" ] || [ -n "$xboard_errors" ] || [ -n "$ponder_fault" ]; then
   cp "$PGN" "${TMPDIR:-/tmp}/kestrove-xboard-failed.pgn" 2>/dev/null
   cp "$WORK/xboard.debug" "${TMPDIR:-/tmp}/kestrove-xboard-failed.debug" 2>/dev/null
   echo "FAIL (PGN and xboard's engine log copied to ${TMPDIR:-/tmp}/kestrove-xboard-failed.*)"
