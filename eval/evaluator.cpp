@@ -5,17 +5,25 @@
 #include "eval/tables.h"
 
 void Evaluator::bind(PlyRecord& ply) {
+    bindPosition(ply);
+    bindKings();
+}
+
+void Evaluator::bindPosition(PlyRecord& ply) {
     ply_ = &ply;
     board_ = ply.boardRef;
     side_ = ply.sideToMove;
     opponent_ = ply.opponent;
+}
+
+void Evaluator::bindKings() {
     kings_[WHITE] = eval::makeKingRecord(*board_, WHITE);
     kings_[BLACK] = eval::makeKingRecord(*board_, BLACK);
     terms_.bind(*board_, kings_, structure_);
 }
 
 std::int16_t Evaluator::evaluate(PlyRecord& ply, int alpha, int beta) {
-    bind(ply);
+    bindPosition(ply);
     // King and pawn against king has its own rules (neither king needs
     // shelter there: that takes two pawns of its own side).
     Colour strong = WHITE;
@@ -29,6 +37,8 @@ std::int16_t Evaluator::evaluate(PlyRecord& ply, int alpha, int beta) {
     if (material <= alpha - eval::LAZY_MARGIN || material >= beta + eval::LAZY_MARGIN) {
         return static_cast<std::int16_t>(material);
     }
+    // The king records serve only the positional part: most calls end above.
+    bindKings();
     int positional = positionalScore();
     if (positional > eval::POSITIONAL_LIMIT) positional = eval::POSITIONAL_LIMIT;
     if (positional < -eval::POSITIONAL_LIMIT) positional = -eval::POSITIONAL_LIMIT;

@@ -38,6 +38,9 @@ public:
     const eval::PieceTerms& pieceTerms() const { return terms_; }
 
 private:
+    // bind() in two steps: the position, then the king records.
+    void bindPosition(PlyRecord& ply);
+    void bindKings();
     // Sum of the piece terms of colour c, over its occupied list slots.
     int pieceTermSum(Colour c) const;
 
