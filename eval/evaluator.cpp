@@ -1,5 +1,7 @@
 #include "eval/evaluator.h"
 
+#include <cassert>
+
 #include "eval/king_pawn.h"
 #include "eval/material.h"
 #include "eval/tables.h"
@@ -53,11 +55,22 @@ std::int16_t Evaluator::positionalScore() {
     return static_cast<std::int16_t>(structure + pieceTermSum(WHITE) - pieceTermSum(BLACK));
 }
 
+// The pawns' terms come summed from the pawn analysis; the debug build
+// checks the sum against the pawns' own terms.
 int Evaluator::pieceTermSum(Colour c) const {
     const PieceList& list = board_->pieceLists[c];
-    int sum = 0;
+    int sum = terms_.pawnTermSum(c);
     for (const Square s : list.slots) {
-        if (s != 0) sum += terms_.pieceTerm(c, s);
+        if (s != 0 && board_->squares[s].pieceType != PAWN) sum += terms_.pieceTerm(c, s);
+    }
+    assert(terms_.pawnTermSum(c) == pawnTermsOneByOne(c));
+    return sum;
+}
+
+int Evaluator::pawnTermsOneByOne(Colour c) const {
+    int sum = 0;
+    for (const Square s : board_->pieceLists[c].slots) {
+        if (s != 0 && board_->squares[s].pieceType == PAWN) sum += terms_.pawnTerm(c, s);
     }
     return sum;
 }

@@ -51,7 +51,7 @@ constexpr std::uint8_t castlingRightsOf[2] = {WHITE_KING_SIDE | WHITE_QUEEN_SIDE
 constexpr std::array<std::uint64_t, BOARD_SIZE> placementBit = [] {
     std::array<std::uint64_t, BOARD_SIZE> t{};
     for (int s = 0; s < BOARD_SIZE; ++s) {
-        if (isPlayingSquare(s)) t[s] = 1ull << (8 * (rankOf(s) - 1) + fileOf(s) - 1);
+        if (isPlayingSquare(s)) t[s] = 1ull << placementBitIndex(fileOf(s), rankOf(s));
     }
     return t;
 }();
@@ -96,6 +96,11 @@ void PawnStructure::analysePawns(const Board& board, const PawnPlacement& placem
     fillFileTables(a);
     a.pawnSums[WHITE] = static_cast<std::int16_t>(sumPawnTerms(a, a.records[WHITE]));
     a.pawnSums[BLACK] = static_cast<std::int16_t>(sumPawnTerms(a, a.records[BLACK]));
+    for (Colour c = WHITE; c <= BLACK; ++c) {
+        int sum = 0;
+        for (int i = 0; i < a.records[c].count; ++i) sum += pawnTable[c][a.records[c].pawns[i].square];
+        a.tableSums[c] = static_cast<std::int16_t>(sum);
+    }
 }
 
 // Pawns live in slots 8..15 (a promoted piece keeps its pawn slot, so the

@@ -45,6 +45,7 @@ struct PawnRecord {
 // The pawns of each colour, one bit per square (a1 bit 0, b1 bit 1, h8 bit
 // 63): the exact placement, not a hash of it.
 using PawnPlacement = std::array<std::uint64_t, 2>;
+constexpr int placementBitIndex(int file, int rank) { return 8 * (rank - 1) + file - 1; }
 PawnPlacement pawnPlacement(const Board& board);
 
 // What the pawns alone decide. A cache entry is used only for the very
@@ -57,7 +58,8 @@ struct PawnAnalysis {
     std::array<PawnRecord, 2> records{};
     std::array<std::uint8_t, FILE_ENTRIES> openFile{};
     std::array<std::uint8_t, FILE_ENTRIES> halfOpenFile{};
-    std::array<std::int16_t, 2> pawnSums{};  // doubled, isolated and passed terms by colour
+    std::array<std::int16_t, 2> pawnSums{};   // doubled, isolated and passed terms by colour
+    std::array<std::int16_t, 2> tableSums{};  // the pawn table's squares by colour
 };
 
 // A search meets few pawn placements: 2,048 entries (about 350 KB, inside
