@@ -49,7 +49,8 @@ std::int16_t Evaluator::evaluate(PlyRecord& ply, int alpha, int beta) {
 
 std::int16_t Evaluator::materialBalance() const { return eval::materialBalance(*ply_, *board_, side_); }
 
-std::int16_t Evaluator::positionalScore() {
+// The structure and every piece term in one body: the terms are inlined.
+[[gnu::flatten]] std::int16_t Evaluator::positionalScore() {
     structure_.analyse(*ply_, *board_, kings_);
     const int structure = structure_.structureScore();
     return static_cast<std::int16_t>(structure + pieceTermSum(WHITE) - pieceTermSum(BLACK));

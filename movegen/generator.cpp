@@ -2,7 +2,8 @@
 
 #include "board/attack.h"
 
-void MoveGenerator::generateMoves(PlyRecord& ply, bool fullSearch, Square checker, bool& hasMoves) {
+// The whole list in one body: the per-piece steps are inlined into the walk over the piece list.
+[[gnu::flatten]] void MoveGenerator::generateMoves(PlyRecord& ply, bool fullSearch, Square checker, bool& hasMoves) {
     ply_ = &ply;
     board_ = ply.boardRef;
     stackEnd_ = ply.moveStackBase + MOVE_STACK_SIZE;
