@@ -129,10 +129,12 @@ void Searcher::updatePv(int ply, const Move& m) {
     }
 }
 
-// Every node clears its row: one block of zero bytes (an empty move is all zeros).
+// Every node clears its row as one fixed block of zero bytes (an empty move
+// is all zeros). Row p holds moves only from column p on, so clearing the
+// columns before it changes nothing.
 void Searcher::clearPvRow(int ply) {
     if (ply >= PV_PLIES) return;
-    std::memset(static_cast<void*>(&pvTable_[ply][ply]), 0, sizeof(Move) * (PV_PLIES - ply));
+    std::memset(static_cast<void*>(pvTable_[ply].data()), 0, sizeof(pvTable_[ply]));
 }
 
 const char* Searcher::pvToString() const { return lineToText(pvTable_[0].data()); }
