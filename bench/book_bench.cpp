@@ -64,7 +64,8 @@ void writeSyntheticBook(const std::string& path, std::uint32_t target) {
             const Move move = moves[random() % moves.size()];
             game->makeMove(move);
             if (search.checkIfEndOfGame(game->current(), 0)) break;
-            line += (line.empty() ? "" : " ") + std::string(moveToText(move));
+            if (!line.empty()) line += ' ';
+            line += moveToText(move);
             seen.insert(game->current().key);
         }
         if (!line.empty()) out << line << "\n";

@@ -1,5 +1,7 @@
 #include "board/attack.h"
 
+#include <cassert>
+
 namespace {
 
 // One side of isAttacked: the adjacent square by any piece that steps along
@@ -86,6 +88,25 @@ bool findLineOpenedThrough(const Board& board, Colour m, int kingSquare, int f, 
     return false;
 }
 
+// isAttacked along the one line from the king through `vacated`: the
+// adjacent piece if it steps along the line, a farther one if it slides
+// (and colour a has sliders of that kind at all).
+bool lineOpensOnKing(const Board& board, int king, int vacated, Colour a) {
+    const int d = relation(king, vacated);
+    const int ad = d < 0 ? -d : d;
+    const bool orthogonal = isOrthogonalOffset[ad];
+    if (!orthogonal && !isDiagonalOffset[ad]) return false;
+    int t = king + d;
+    const SquareRecord* r = &board.squares[t];
+    if (r->colour != EMPTY) return r->colour == a && (orthogonal ? stepsOrthogonally : stepsDiagonally)[r->pieceType];
+    if (!(orthogonal ? board.hasOrthogonalSliders(a) : board.hasDiagonalSliders(a))) return false;
+    do {
+        t += d;
+        r = &board.squares[t];
+    } while (r->colour == EMPTY);
+    return r->colour == a && (orthogonal ? slidesOrthogonally : slidesDiagonally)[r->pieceType];
+}
+
 }  // namespace
 
 bool isAttacked(const Board& board, int s, Colour a, Square& attacker) {
@@ -119,10 +140,21 @@ bool leftKingInCheck(const PlyRecord& n) {
     const Board& board = *n.boardRef;
     const Square king = board.kingSquare(n.opponent);
     if (const PlyRecord* p = n.previous) {
-        if (p->movePlayed.from == 0) return false;  // a null move exposes nothing
+        const Move& m = p->movePlayed;
+        if (m.from == 0) return false;  // a null move exposes nothing
         // A king move only goes to unattacked squares, so unless the mover was
         // in check only a line through the vacated square can open.
-        if (!p->inCheck() && !mayExposeKing(board, p->movePlayed.from, king, n.sideToMove)) return false;
+        if (!p->inCheck()) {
+            if (!mayExposeKing(board, m.from, king, n.sideToMove)) return false;
+            // Another piece moved: the king was safe, and only the lines
+            // through the vacated squares can have changed.
+            if (king != m.to && king != 0) {
+                const bool attacked = lineOpensOnKing(board, king, m.from, n.sideToMove) ||
+                                      (m.epPawnSquare != 0 && lineOpensOnKing(board, king, m.epPawnSquare, n.sideToMove));
+                assert(attacked == isAttacked(board, king, n.sideToMove));
+                return attacked;
+            }
+        }
     }
     if (king == 0) return false;
     return isAttacked(board, king, n.sideToMove);

@@ -115,9 +115,11 @@ void Game::prepareChildPly(PlyRecord& n, const Move& m) {
 
     n.material = p.material;
     n.hasCastled = p.hasCastled;
-    n.castlingRights = p.castlingRights & static_cast<std::uint8_t>(~rightsCleared(board, mover, m));
+    // Most positions of a search have no rights left to lose.
+    n.castlingRights = p.castlingRights;
+    if (p.castlingRights != 0) n.castlingRights &= static_cast<std::uint8_t>(~rightsCleared(board, mover, m));
     if (kind != 0) n.hasCastled[mover] = 1;
-    key ^= castlingRightsKey(p.castlingRights ^ n.castlingRights);
+    if (n.castlingRights != p.castlingRights) key ^= castlingRightsKey(p.castlingRights ^ n.castlingRights);
     n.key = key;
 
     if (p.captured.colour != EMPTY) n.material[mover ^ 1] -= pieceValue[p.captured.pieceType];

@@ -38,8 +38,13 @@ public:
     const eval::PieceTerms& pieceTerms() const { return terms_; }
 
 private:
+    // bind() in two steps: the position, then the king records.
+    void bindPosition(PlyRecord& ply);
+    void bindKings();
     // Sum of the piece terms of colour c, over its occupied list slots.
     int pieceTermSum(Colour c) const;
+    // The pawns' terms of colour c, pawn by pawn (the debug check of the sum).
+    int pawnTermsOneByOne(Colour c) const;
 
     PlyRecord* ply_ = nullptr;
     Board* board_ = nullptr;

@@ -50,6 +50,8 @@ KingPawnVerdict keySquareRule(const KingPawnEnding& e, int push) {
 }  // namespace
 
 bool isKingPawnVsKing(const Board& board, Colour& strong, Colour& weak) {
+    constexpr int KING_PAWN_KING_PIECES = 3;
+    if (board.pieceLists[WHITE].total + board.pieceLists[BLACK].total != KING_PAWN_KING_PIECES) return false;
     for (const Colour c : {WHITE, BLACK}) {
         const PieceList& own = board.pieceLists[c];
         const PieceList& other = board.pieceLists[c ^ 1];

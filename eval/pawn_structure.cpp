@@ -47,28 +47,70 @@ constexpr int relativeRank(int rank, Colour c) { return c == WHITE ? rank : 9 - 
 
 constexpr std::uint8_t castlingRightsOf[2] = {WHITE_KING_SIDE | WHITE_QUEEN_SIDE, BLACK_KING_SIDE | BLACK_QUEEN_SIDE};
 
+// Bit of each playing square in a pawn placement: (rank - 1) * 8 + file - 1.
+constexpr std::array<std::uint64_t, BOARD_SIZE> placementBit = [] {
+    std::array<std::uint64_t, BOARD_SIZE> t{};
+    for (int s = 0; s < BOARD_SIZE; ++s) {
+        if (isPlayingSquare(s)) t[s] = 1ull << placementBitIndex(fileOf(s), rankOf(s));
+    }
+    return t;
+}();
+
+// Cache slot of a placement: both words mixed by odd multipliers, the top bits kept.
+std::uint32_t cacheIndex(const PawnPlacement& p) {
+    constexpr std::uint64_t WHITE_MIX = 0x9E3779B97F4A7C15ull;
+    constexpr std::uint64_t BLACK_MIX = 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::uint32_t>((p[WHITE] * WHITE_MIX ^ p[BLACK] * BLACK_MIX) >> (64 - PAWN_CACHE_BITS));
+}
+
 }  // namespace
 
+PawnPlacement pawnPlacement(const Board& board) {
+    PawnPlacement p{};
+    for (const Colour c : SIDES) {
+        const PieceList& list = board.pieceLists[c];
+        for (int slot = FIRST_PAWN_SLOT; slot < PIECE_SLOTS; ++slot) {
+            const Square s = list.slots[slot];
+            if (board.holds(s, PAWN, c)) p[c] |= placementBit[s];
+        }
+    }
+    return p;
+}
+
 void PawnStructure::analyse(const PlyRecord& ply, const Board& board, const std::array<KingRecord, 2>& kings) {
-    buildRecord(board, WHITE);
-    buildRecord(board, BLACK);
-    flagPawns(records_[WHITE]);
-    flagPawns(records_[BLACK]);
-    fillFileTables();
+    const PawnPlacement placement = pawnPlacement(board);
+    current_ = cacheIndex(placement);
+    PawnAnalysis& a = cache_[current_];
+    if (!a.filled || a.placement != placement) analysePawns(board, placement, a);
     fillFacts(ply, board, WHITE, kings[WHITE].kingSafety != 0);
     fillFacts(ply, board, BLACK, kings[BLACK].kingSafety != 0);
 }
 
+void PawnStructure::analysePawns(const Board& board, const PawnPlacement& placement, PawnAnalysis& a) {
+    a.placement = placement;
+    a.filled = true;
+    buildRecord(board, WHITE, a.records[WHITE]);
+    buildRecord(board, BLACK, a.records[BLACK]);
+    flagPawns(a.records[WHITE], a.records[BLACK]);
+    flagPawns(a.records[BLACK], a.records[WHITE]);
+    fillFileTables(a);
+    a.pawnSums[WHITE] = static_cast<std::int16_t>(sumPawnTerms(a, a.records[WHITE]));
+    a.pawnSums[BLACK] = static_cast<std::int16_t>(sumPawnTerms(a, a.records[BLACK]));
+    for (const Colour c : SIDES) {
+        int sum = 0;
+        for (int i = 0; i < a.records[c].count; ++i) sum += pawnTable[c][a.records[c].pawns[i].square];
+        a.tableSums[c] = static_cast<std::int16_t>(sum);
+    }
+}
+
 // Pawns live in slots 8..15 (a promoted piece keeps its pawn slot, so the
 // square is checked); the walk stops once every pawn has been found.
-void PawnStructure::buildRecord(const Board& board, Colour c) {
-    PawnRecord& r = records_[c];
+void PawnStructure::buildRecord(const Board& board, Colour c, PawnRecord& r) {
     r.fileCount.fill(0);
     r.fileRanks.fill(0);
     r.count = 0;
     r.colour = c;
     r.enemy = opponentOf(c);
-    r.enemyRecord = &records_[c ^ 1];
     const PieceList& list = board.pieceLists[c];
     const int pawnCount = list.counts[PAWN];
     for (int slot = FIRST_PAWN_SLOT; slot < PIECE_SLOTS && r.count < pawnCount; ++slot) {
@@ -82,8 +124,7 @@ void PawnStructure::buildRecord(const Board& board, Colour c) {
     }
 }
 
-void PawnStructure::flagPawns(PawnRecord& record) const {
-    const PawnRecord& enemy = *record.enemyRecord;
+void PawnStructure::flagPawns(PawnRecord& record, const PawnRecord& enemy) {
     for (int i = 0; i < record.count; ++i) {
         PawnEntry& p = record.pawns[i];
         const int f = p.file;
@@ -95,14 +136,14 @@ void PawnStructure::flagPawns(PawnRecord& record) const {
     }
 }
 
-void PawnStructure::fillFileTables() {
-    const PawnRecord& white = records_[WHITE];
-    const PawnRecord& black = records_[BLACK];
+void PawnStructure::fillFileTables(PawnAnalysis& a) {
+    const PawnRecord& white = a.records[WHITE];
+    const PawnRecord& black = a.records[BLACK];
     for (int f = 1; f <= 8; ++f) {
         const bool whitePawn = white.fileCount[f] != 0;
         const bool blackPawn = black.fileCount[f] != 0;
-        openFile_[f] = !whitePawn && !blackPawn;
-        halfOpenFile_[f] = whitePawn != blackPawn;
+        a.openFile[f] = !whitePawn && !blackPawn;
+        a.halfOpenFile[f] = whitePawn != blackPawn;
     }
 }
 
@@ -145,12 +186,12 @@ int PawnStructure::countEarlyMoves(const Board& board, Colour c) {
     return n;
 }
 
-int PawnStructure::sumPawnTerms(const PawnRecord& record) const {
+int PawnStructure::sumPawnTerms(const PawnAnalysis& a, const PawnRecord& record) {
     int sum = 0;
     for (int i = 0; i < record.count; ++i) {
         const PawnEntry& p = record.pawns[i];
         if (p.flags & DOUBLED) sum += DOUBLED_PAWN;
-        if (p.flags & ISOLATED) sum += isHalfOpenFile(p.file) ? ISOLATED_PAWN_ON_HALF_OPEN_FILE : ISOLATED_PAWN;
+        if (p.flags & ISOLATED) sum += a.halfOpenFile[p.file] ? ISOLATED_PAWN_ON_HALF_OPEN_FILE : ISOLATED_PAWN;
         if (p.flags & PASSED) sum += PASSED_PAWN;
     }
     return sum;
@@ -159,7 +200,7 @@ int PawnStructure::sumPawnTerms(const PawnRecord& record) const {
 std::int16_t PawnStructure::structureScore() {
     const ColourFacts& w = facts_[WHITE];
     const ColourFacts& b = facts_[BLACK];
-    terms_.pawns = static_cast<std::int16_t>(sumPawnTerms(records_[WHITE]) - sumPawnTerms(records_[BLACK]));
+    terms_.pawns = static_cast<std::int16_t>(pawns().pawnSums[WHITE] - pawns().pawnSums[BLACK]);
     terms_.bishopPair = static_cast<std::int16_t>(BISHOP_PAIR * (w.bishopPair - b.bishopPair));
 
     int castling = 0;

@@ -5,6 +5,56 @@
 
 namespace eval {
 
+namespace {
+
+// The farthest king distance at which a pawn still earns a storm bonus.
+constexpr int STORM_REACH = [] {
+    int reach = 0;
+    for (int d = 0; d < DISTANCE_ENTRIES; ++d) {
+        if (kingTropism[PAWN][d] != 0) reach = d;
+    }
+    return reach;
+}();
+
+// Larger of the file and rank differences, as toEnemyKing measures it.
+constexpr int kingSteps(int file, int rank, int kingFile, int kingRank) {
+    const int df = file > kingFile ? file - kingFile : kingFile - file;
+    const int dr = rank > kingRank ? rank - kingRank : kingRank - rank;
+    return df > dr ? df : dr;
+}
+
+// For every square a king may give its file and rank (border squares give
+// 0 and 0, like a missing king): the placement bits within storm reach.
+constexpr std::array<std::uint64_t, BOARD_SIZE> stormZone = [] {
+    std::array<std::uint64_t, BOARD_SIZE> t{};
+    for (int k = 0; k < BOARD_SIZE; ++k) {
+        for (int file = 1; file <= 8; ++file) {
+            for (int rank = 1; rank <= 8; ++rank) {
+                if (kingSteps(file, rank, fileOf(k), rankOf(k)) <= STORM_REACH) {
+                    t[k] |= 1ull << placementBitIndex(file, rank);
+                }
+            }
+        }
+    }
+    return t;
+}();
+
+// Placement bits of the ranks a pawn of each colour has not yet passed, by
+// the enemy king's rank 0..8: white's up to it, black's down to it.
+constexpr std::array<std::array<std::uint64_t, 9>, 2> notPastKing = [] {
+    std::array<std::array<std::uint64_t, 9>, 2> t{};
+    for (int kingRank = 0; kingRank <= 8; ++kingRank) {
+        for (int rank = 1; rank <= 8; ++rank) {
+            const std::uint64_t rankBits = 0xFFull << placementBitIndex(1, rank);
+            if (rank <= kingRank) t[WHITE][kingRank] |= rankBits;
+            if (rank >= kingRank) t[BLACK][kingRank] |= rankBits;
+        }
+    }
+    return t;
+}();
+
+}  // namespace
+
 const PieceTerms::Term PieceTerms::termByType[8] = {
     &PieceTerms::noTerm,    &PieceTerms::pawnTerm,  &PieceTerms::knightTerm, &PieceTerms::bishopTerm,
     &PieceTerms::rookTerm,  &PieceTerms::queenTerm, &PieceTerms::kingTerm,   &PieceTerms::noTerm,
@@ -36,6 +86,20 @@ std::int16_t PieceTerms::pawnTerm(Colour x, Square s) const {
         if (beforeKing) term += kingTropism[PAWN][toEnemyKing(x, s).king];
     }
     return static_cast<std::int16_t>(term);
+}
+
+int PieceTerms::pawnTermSum(Colour x) const {
+    const PawnAnalysis& pawns = structure_->pawns();
+    int sum = pawns.tableSums[x];
+    const KingRecord& enemy = (*kings_)[x ^ 1];
+    if (!enemy.kingSafety) return sum;
+    std::uint64_t storm = pawns.placement[x] & stormZone[enemy.square] & notPastKing[x][enemy.rank];
+    while (storm != 0) {
+        const int bit = __builtin_ctzll(storm);
+        storm &= storm - 1;
+        sum += kingTropism[PAWN][kingSteps(bit % 8 + 1, bit / 8 + 1, enemy.file, enemy.rank)];
+    }
+    return sum;
 }
 
 std::int16_t PieceTerms::knightTerm(Colour x, Square s) const {

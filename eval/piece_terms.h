@@ -28,6 +28,9 @@ public:
     }
 
     std::int16_t pawnTerm(Colour x, Square s) const;
+    // pawnTerm summed over all of x's pawns, from the pawn analysis: its
+    // table sum and the storm bonus of the pawns near a sheltered enemy king.
+    int pawnTermSum(Colour x) const;
     std::int16_t knightTerm(Colour x, Square s) const;
     std::int16_t bishopTerm(Colour x, Square s) const;
     std::int16_t rookTerm(Colour x, Square s) const;

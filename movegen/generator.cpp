@@ -8,7 +8,9 @@ void MoveGenerator::generateAllMoves(PlyRecord& ply) {
     generateMoves(ply, MoveSelection::AllMoves, checker);
 }
 
-void MoveGenerator::generateMoves(PlyRecord& ply, MoveSelection selection, Square checker, bool& hasMoves) {
+// The whole list in one body: the per-piece steps are inlined into the walk over the piece list.
+[[gnu::flatten]] void MoveGenerator::generateMoves(PlyRecord& ply, MoveSelection selection, Square checker,
+                                                   bool& hasMoves) {
     ply_ = &ply;
     board_ = ply.boardRef;
     stackEnd_ = ply.moveStackBase + MOVE_STACK_SIZE;

@@ -15,7 +15,9 @@ constexpr int HISTORY_DIVISOR = 64;
 
 }  // namespace
 
-void MoveScorer::scoreMoves(PlyRecord& ply, MoveSelection selection, int plyIndex, const Move& hashMove) {
+// Called once per node for the whole list: every per-move step is inlined into the loop.
+[[gnu::flatten]] void MoveScorer::scoreMoves(PlyRecord& ply, MoveSelection selection, int plyIndex,
+                                             const Move& hashMove) {
     ply_ = &ply;
     previous_ = ply.previous;
     board_ = ply.boardRef;

@@ -3,6 +3,9 @@
 // root.cpp and tree.cpp.
 #include "search/searcher.h"
 
+#include <climits>
+#include <cstring>
+
 #include "board/attack.h"
 #include "board/draw.h"
 #include "board/keys.h"
@@ -100,14 +103,17 @@ bool Searcher::checkIfLegalMoveExists(bool inCheck, int distance) {
 // ---------------------------------------------------------------------------
 // Move ordering and the principal variation
 
+// The first move of the highest score among those not yet done. A done move
+// ranks below every score, so one comparison per move decides.
 Move* Searcher::pickNextMove(PlyRecord& ply) {
+    constexpr int DONE_RANK = INT_MIN;
     Move* best = nullptr;
-    int bestScore = 0;
+    int bestRank = DONE_RANK;
     for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
-        if ((m->flags & MOVE_DONE) != 0) continue;
-        if (best == nullptr || m->score > bestScore) {
+        const int rank = (m->flags & MOVE_DONE) != 0 ? DONE_RANK : m->score;
+        if (rank > bestRank) {
             best = m;
-            bestScore = m->score;
+            bestRank = rank;
         }
     }
     return best;
@@ -123,9 +129,12 @@ void Searcher::updatePv(int ply, const Move& m) {
     }
 }
 
+// Every node clears its row as one fixed block of zero bytes (an empty move
+// is all zeros). Row p holds moves only from column p on, so clearing the
+// columns before it changes nothing.
 void Searcher::clearPvRow(int ply) {
     if (ply >= PV_PLIES) return;
-    for (int column = ply; column < PV_PLIES; ++column) pvTable_[ply][column] = Move{};
+    std::memset(static_cast<void*>(pvTable_[ply].data()), 0, sizeof(pvTable_[ply]));
 }
 
 const char* Searcher::pvToString() const { return lineToText(pvTable_[0].data()); }

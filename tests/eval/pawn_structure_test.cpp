@@ -2,8 +2,12 @@
 // tables, castling, development and early moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "eval/eval_support.h"
 #include "support/position.h"
@@ -210,4 +214,44 @@ TEST_F(EvalStructure, BishopPair) {
     EXPECT_EQ(structure().terms().bishopPair, 20);
     analyseFen("2b1kb2/8/8/8/8/8/8/2B1KB2 w");
     EXPECT_EQ(structure().terms().bishopPair, 0);
+}
+
+// The pawn analysis comes from a cache keyed by the exact placement. An
+// evaluator that has seen hundreds of placements (so that many share a cache
+// slot and replace each other) must agree with a fresh one, whose cache is
+// empty, on every pawn flag, file table and score of random games.
+TEST_F(EvalStructure, CachedPawnAnalysisEqualsAFreshOne) {
+    constexpr int GAMES = 6;
+    constexpr int MAX_GAME_PLIES = 80;
+    using PawnFacts = std::vector<std::pair<int, int>>;  // (square, flags), sorted
+    const auto pawnFacts = [](const eval::PawnStructure& s, Colour c) {
+        PawnFacts facts;
+        const eval::PawnRecord& r = s.pawnRecord(c);
+        for (int i = 0; i < r.count; ++i) facts.emplace_back(r.pawns[i].square, r.pawns[i].flags);
+        std::sort(facts.begin(), facts.end());
+        return facts;
+    };
+    MoveGenerator generator;
+    std::mt19937 random(20261214);
+    for (int g = 0; g < GAMES; ++g) {
+        game->resetToStartPosition();
+        for (int ply = 0; ply < MAX_GAME_PLIES && playRandomLegalMove(*game, generator, random); ++ply) {
+            evaluator.bind(game->current());
+            const int warmScore = evaluator.positionalScore();
+            auto fresh = std::make_unique<Evaluator>();
+            fresh->bind(game->current());
+            const std::string where = "game " + std::to_string(g) + " ply " + std::to_string(ply);
+            ASSERT_EQ(warmScore, fresh->positionalScore()) << where;
+            const eval::PawnStructure& cached = evaluator.structure();
+            const eval::PawnStructure& computed = fresh->structure();
+            for (const Colour c : {WHITE, BLACK}) {
+                ASSERT_EQ(cached.pawnSum(c), computed.pawnSum(c)) << where;
+                ASSERT_EQ(pawnFacts(cached, c), pawnFacts(computed, c)) << where;
+            }
+            for (int file = 1; file <= 8; ++file) {
+                ASSERT_EQ(cached.isOpenFile(file), computed.isOpenFile(file)) << where;
+                ASSERT_EQ(cached.isHalfOpenFile(file), computed.isHalfOpenFile(file)) << where;
+            }
+        }
+    }
 }
