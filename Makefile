@@ -17,7 +17,7 @@ INSTALLED_FILES := games/kestrove share/games/kestrove/kestrove_openings.txt sha
 # A plain `make` builds the engine.
 .DEFAULT_GOAL := build
 
-.PHONY: help run build configure test bench install deb uninstall debug sanitize fuzz fuzz-fast tidy format clean
+.PHONY: help run build configure test bench install deb uninstall debug sanitize fuzz fuzz-fast tidy format format-check clean
 
 help: ## List the targets
 	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
@@ -76,8 +76,14 @@ fuzz-fast: ## The fuzz target with UBSan only, for long runs (FUZZ_BUILD=build-f
 tidy: build ## clang-tidy over the sources
 	clang-tidy -p $(BUILD) --quiet $(shell ls board/*.cpp movegen/*.cpp search/*.cpp eval/*.cpp book/*.cpp engine/*.cpp main.cpp 2>/dev/null)
 
-format: ## clang-format the sources in place
-	clang-format -i $(shell ls */*.cpp */*.h main.cpp 2>/dev/null)
+# Every C++ source of the project: engine, tests, benchmarks and fuzz targets.
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+
+format: ## Lay out every source by .clang-format, in place
+	clang-format -i $(SOURCES)
+
+format-check: ## Fail when a source is not laid out by .clang-format (CI runs it)
+	clang-format --dry-run --Werror $(SOURCES)
 
 clean: ## Remove the build folders
 	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb

@@ -58,19 +58,11 @@ int play(const char* argv0) {
 int main(int argc, char** argv) {
     const CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
-        case ProgramAction::play:
-            return play(argv[0]);
-        case ProgramAction::help:
-            printUsage(stdout, SIGNATURE_DEPTH);
-            return 0;
-        case ProgramAction::version:
-            printVersion(stdout);
-            return 0;
-        case ProgramAction::bench:
-            return runBench(line.benchDepth == 0 ? SIGNATURE_DEPTH : line.benchDepth);
-        case ProgramAction::usageError:
-            printUsageError(stderr, line.badArgument);
-            return EXIT_USAGE_ERROR;
+        case ProgramAction::play: return play(argv[0]);
+        case ProgramAction::help: printUsage(stdout, SIGNATURE_DEPTH); return 0;
+        case ProgramAction::version: printVersion(stdout); return 0;
+        case ProgramAction::bench: return runBench(line.benchDepth == 0 ? SIGNATURE_DEPTH : line.benchDepth);
+        case ProgramAction::usageError: printUsageError(stderr, line.badArgument); return EXIT_USAGE_ERROR;
     }
     return 0;
 }

@@ -6,8 +6,8 @@
 // processor-time figure is the one to compare.
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 
@@ -25,7 +25,6 @@ constexpr int PLIES_PER_GAME = 40;  // 320 positions, from the opening to the mi
 constexpr int REPETITIONS = 2000;   // evaluations of each position
 constexpr int WIDE_ALPHA = -10000;
 constexpr int WIDE_BETA = 10000;
-
 
 }  // namespace
 
@@ -60,9 +59,10 @@ int main() {
     const double seconds = std::chrono::duration<double>(elapsed).count();
     const double processorSeconds = static_cast<double>(processorTicks) / CLOCKS_PER_SEC;
     const double total = static_cast<double>(evaluations);
-    std::printf("eval: %d positions, %lld evaluations, %.0f evaluations/s (wall %.3f s), "
-                "%.0f evaluations/s (processor %.3f s), score sum %lld\n",
-                positions, static_cast<long long>(evaluations), total / seconds, seconds, total / processorSeconds,
-                processorSeconds, static_cast<long long>(checksum));
+    std::printf(
+        "eval: %d positions, %lld evaluations, %.0f evaluations/s (wall %.3f s), "
+        "%.0f evaluations/s (processor %.3f s), score sum %lld\n",
+        positions, static_cast<long long>(evaluations), total / seconds, seconds, total / processorSeconds,
+        processorSeconds, static_cast<long long>(checksum));
     return 0;
 }

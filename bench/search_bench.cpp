@@ -84,7 +84,9 @@ double median(std::vector<double> values) {
 // the ratio of the two.
 class PositionPrinter : public SignatureObserver {
 public:
-    PositionPrinter(bool withPhalanx, int phalanxSeconds) : withPhalanx_(withPhalanx), phalanxSeconds_(phalanxSeconds) {}
+    PositionPrinter(bool withPhalanx, int phalanxSeconds)
+        : withPhalanx_(withPhalanx),
+          phalanxSeconds_(phalanxSeconds) {}
 
     void positionSearched(const char* text, const Game& game, std::uint64_t nodes, double secs) override {
         const double kestroveRate = secs > 0 ? nodes / secs : 0;
@@ -101,8 +103,8 @@ public:
             std::snprintf(buffer, sizeof buffer, "%.2f", ratio);
             ratioColumn = buffer;
         }
-        std::printf("%-60s %12llu %9.0f %12s %6s\n", text, static_cast<unsigned long long>(nodes),
-                    kestroveRate / 1000, phalanxColumn.c_str(), ratioColumn.c_str());
+        std::printf("%-60s %12llu %9.0f %12s %6s\n", text, static_cast<unsigned long long>(nodes), kestroveRate / 1000,
+                    phalanxColumn.c_str(), ratioColumn.c_str());
         std::fflush(stdout);
     }
 
@@ -129,7 +131,8 @@ int main(int argc, char** argv) {
     }
     const double nps = totals.seconds > 0 ? totals.nodes / totals.seconds : 0;
     if (lines > 1) {
-        std::printf("\nNodes: %llu (depth %d, %d lines)\n", static_cast<unsigned long long>(totals.nodes), depth, lines);
+        std::printf("\nNodes: %llu (depth %d, %d lines)\n", static_cast<unsigned long long>(totals.nodes), depth,
+                    lines);
     } else {
         std::printf("\nBench: %llu nodes (depth %d)\n", static_cast<unsigned long long>(totals.nodes), depth);
     }

@@ -126,8 +126,8 @@ bool isAttacked(const Board& board, int s, Colour a, Square& attacker) {
     }
     return lineAttack(board, s, a, orthogonalDirections, stepsOrthogonally, slidesOrthogonally,
                       board.hasOrthogonalSliders(a), attacker) ||
-           lineAttack(board, s, a, diagonalDirections, stepsDiagonally, slidesDiagonally,
-                      board.hasDiagonalSliders(a), attacker);
+           lineAttack(board, s, a, diagonalDirections, stepsDiagonally, slidesDiagonally, board.hasDiagonalSliders(a),
+                      attacker);
 }
 
 bool mayExposeKing(const Board& board, int v, int kingSquare, Colour a) {
@@ -149,8 +149,9 @@ bool leftKingInCheck(const PlyRecord& n) {
             // Another piece moved: the king was safe, and only the lines
             // through the vacated squares can have changed.
             if (king != m.to && king != 0) {
-                const bool attacked = lineOpensOnKing(board, king, m.from, n.sideToMove) ||
-                                      (m.epPawnSquare != 0 && lineOpensOnKing(board, king, m.epPawnSquare, n.sideToMove));
+                const bool attacked =
+                    lineOpensOnKing(board, king, m.from, n.sideToMove) ||
+                    (m.epPawnSquare != 0 && lineOpensOnKing(board, king, m.epPawnSquare, n.sideToMove));
                 assert(attacked == isAttacked(board, king, n.sideToMove));
                 return attacked;
             }
@@ -181,9 +182,7 @@ bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square&
         case PAWN:
             direct = king == m.to + pawnCaptureOffsets[mover][0] || king == m.to + pawnCaptureOffsets[mover][1];
             break;
-        case KNIGHT:
-            direct = isKnightOffset[absRelation(m.to, king)];
-            break;
+        case KNIGHT: direct = isKnightOffset[absRelation(m.to, king)]; break;
         case KING: {
             const int kind = castlingKind(mover, m.from, m.to);
             if (kind != 0) {

@@ -18,13 +18,13 @@ constexpr int initialCount[7] = {0, 8, 2, 2, 2, 1, 1};
 
 PieceType pieceTypeOf(char letter) {
     switch (std::tolower(static_cast<unsigned char>(letter))) {
-    case 'p': return PAWN;
-    case 'n': return KNIGHT;
-    case 'b': return BISHOP;
-    case 'r': return ROOK;
-    case 'q': return QUEEN;
-    case 'k': return KING;
-    default: return NO_PIECE;
+        case 'p': return PAWN;
+        case 'n': return KNIGHT;
+        case 'b': return BISHOP;
+        case 'r': return ROOK;
+        case 'q': return QUEEN;
+        case 'k': return KING;
+        default: return NO_PIECE;
     }
 }
 

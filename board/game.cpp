@@ -38,8 +38,7 @@ void Game::setUpFromBoard(Colour sideToMove) {
     boardChanged = 0;
 }
 
-void Game::setUpFromBoard(Colour sideToMove, std::uint8_t castlingRights, Square epSquare,
-                          std::uint8_t fiftyCounter) {
+void Game::setUpFromBoard(Colour sideToMove, std::uint8_t castlingRights, Square epSquare, std::uint8_t fiftyCounter) {
     setUpFromBoard(sideToMove);
     PlyRecord& r = plies[0];
     r.castlingRights = castlingRights;

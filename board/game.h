@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "board/types.h"
 #include "board/move.h"
+#include "board/types.h"
 
 // Marks of PlyRecord::stateFlags.
 inline constexpr std::uint16_t ILLEGAL_POSITION = 1;  // the side to move can take the king

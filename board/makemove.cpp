@@ -43,7 +43,8 @@ std::uint8_t rightsCleared(const Board& board, Colour mover, const Move& m) {
     const SquareRecord& piece = board.squares[m.from];
     const SquareRecord& target = board.squares[m.to];
     std::uint8_t cleared = 0;
-    const std::uint8_t ownSide = mover == WHITE ? (WHITE_KING_SIDE | WHITE_QUEEN_SIDE) : (BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
+    const std::uint8_t ownSide =
+        mover == WHITE ? (WHITE_KING_SIDE | WHITE_QUEEN_SIDE) : (BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
     const Square kingHome = mover == WHITE ? E1 : E8;
     if (piece.pieceType == ROOK || (piece.pieceType == KING && m.from == kingHome)) {
         if (piece.pieceType == KING || m.from != kingHome) cleared |= rightsTouchedBy[m.from] & ownSide;

@@ -15,9 +15,9 @@ inline constexpr std::uint16_t MOVE_ILLEGAL = 4;  // leaves the own king in chec
 struct Move {
     Square from = 0;
     Square to = 0;
-    Square epPawnSquare = 0;  // square of the pawn taken en passant, else 0
+    Square epPawnSquare = 0;         // square of the pawn taken en passant, else 0
     PieceType promotion = NO_PIECE;  // type a pawn becomes
-    std::int16_t score = 0;   // ordering score, written by the scorer
+    std::int16_t score = 0;          // ordering score, written by the scorer
     std::uint16_t flags = 0;
 
     // The four identity bytes as one word: table entries, the PV and the

@@ -79,19 +79,12 @@ bool isValidStoredMove(const PlyRecord& n, const Move& m) {
     if (!isPlayingSquare(m.to) || board.at(m.to).colour == n.sideToMove) return false;
     if (piece.pieceType != PAWN && (m.epPawnSquare != 0 || m.promotion != 0)) return false;
     switch (piece.pieceType) {
-        case PAWN:
-            return isPawnMoveShape(n, board, m.from, m.to) && hasPawnMoveBytes(n, board, m);
-        case KNIGHT:
-            return isKnightOffset[absRelation(m.from, m.to)];
-        case BISHOP:
-            return isSliderMoveShape(board, m.from, m.to, false, true);
-        case ROOK:
-            return isSliderMoveShape(board, m.from, m.to, true, false);
-        case QUEEN:
-            return isSliderMoveShape(board, m.from, m.to, true, true);
-        case KING:
-            return isKingMoveShape(n, board, m.from, m.to);
-        default:
-            return false;
+        case PAWN: return isPawnMoveShape(n, board, m.from, m.to) && hasPawnMoveBytes(n, board, m);
+        case KNIGHT: return isKnightOffset[absRelation(m.from, m.to)];
+        case BISHOP: return isSliderMoveShape(board, m.from, m.to, false, true);
+        case ROOK: return isSliderMoveShape(board, m.from, m.to, true, false);
+        case QUEEN: return isSliderMoveShape(board, m.from, m.to, true, true);
+        case KING: return isKingMoveShape(n, board, m.from, m.to);
+        default: return false;
     }
 }

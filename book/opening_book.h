@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "board/game.h"
-#include "book/line_reader.h"
 #include "board/move.h"
+#include "book/line_reader.h"
 
 class Searcher;
 
@@ -44,8 +44,7 @@ public:
     // `capacity` is BOOK_CAPACITY in the engine; tests choose a small table to
     // reach the full-table case, and an allocator that fails. Without its
     // table the book stays empty: it loads nothing and offers no move.
-    OpeningBook(Game& game, Searcher& search, std::uint32_t capacity = BOOK_CAPACITY,
-                Allocator allocate = std::calloc);
+    OpeningBook(Game& game, Searcher& search, std::uint32_t capacity = BOOK_CAPACITY, Allocator allocate = std::calloc);
     OpeningBook(const OpeningBook&) = delete;
     OpeningBook& operator=(const OpeningBook&) = delete;
 

@@ -17,7 +17,7 @@ inline constexpr int MAX_BENCH_DEPTH = 64;
 
 struct CommandLine {
     ProgramAction action = ProgramAction::play;
-    int benchDepth = 0;                // 0: the signature's own depth
+    int benchDepth = 0;                 // 0: the signature's own depth
     const char* badArgument = nullptr;  // the argument refused, for usageError
 };
 

@@ -11,8 +11,8 @@ namespace {
 void applyHashSize(const char* value, Configuration& config, const char* fileName) {
     const std::int64_t size = readNumber(value);
     if (size < 0 || size > MAX_HASH_SIZE_MB) {
-        const std::string message = std::string("config file \"") + fileName + "\": mainHashSizeMB=" +
-                                    value + " is not 0 to " + std::to_string(MAX_HASH_SIZE_MB) + ", kept " +
+        const std::string message = std::string("config file \"") + fileName + "\": mainHashSizeMB=" + value +
+                                    " is not 0 to " + std::to_string(MAX_HASH_SIZE_MB) + ", kept " +
                                     std::to_string(config.mainHashSizeMB);
         sendUserError(message.c_str());
         return;

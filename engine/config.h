@@ -23,8 +23,7 @@ struct Configuration {
 
 // Applies every line of an open file; a key given twice takes its last value.
 // Messages name the file as fileName.
-void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config,
-                     const char* fileName = CONFIG_FILE_NAME);
+void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config, const char* fileName = CONFIG_FILE_NAME);
 
 // Opens the configuration at path (its plain name in the working directory,
 // or where engine/data_files.h found it) and applies it; a missing file is

@@ -77,8 +77,9 @@ void WinBoardEngine::runBatchLines(std::FILE* file, const char* fileName) {
             continue;
         }
         std::array<char, MESSAGE_SIZE> message{};
-        std::snprintf(message.data(), message.size(), "batch file \"%s\": line %d is longer than %d characters, not run",
-                      fileName, lineNumber, TEXT_LINE_SIZE - 1);
+        std::snprintf(message.data(), message.size(),
+                      "batch file \"%s\": line %d is longer than %d characters, not run", fileName, lineNumber,
+                      TEXT_LINE_SIZE - 1);
         sendUserError(message.data());
     }
 }

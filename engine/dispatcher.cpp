@@ -80,11 +80,11 @@ const WinBoardEngine::Command WinBoardEngine::commandTable[] = {
 
 bool WinBoardEngine::argumentCountFits(int count, Arguments rule) {
     switch (rule) {
-    case Arguments::ExactlyOne: return count == 1;
-    case Arguments::ExactlyTwo: return count == 2;
-    case Arguments::ExactlyThree: return count == 3;
-    case Arguments::AtLeastOne: return count >= 1;
-    case Arguments::Any: return true;
+        case Arguments::ExactlyOne: return count == 1;
+        case Arguments::ExactlyTwo: return count == 2;
+        case Arguments::ExactlyThree: return count == 3;
+        case Arguments::AtLeastOne: return count >= 1;
+        case Arguments::Any: return true;
     }
     return true;
 }

@@ -34,8 +34,8 @@ bool applyBaseTime(TimeControl& control, const char* base) {
     }
     // Unsigned arithmetic wraps, and the 16-bit cut of the wrapped sum is
     // the cut of the true sum.
-    const std::uint64_t total = static_cast<std::uint64_t>(minutes) * SECONDS_PER_MINUTE +
-                                static_cast<std::uint64_t>(seconds);
+    const std::uint64_t total =
+        static_cast<std::uint64_t>(minutes) * SECONDS_PER_MINUTE + static_cast<std::uint64_t>(seconds);
     control.baseTime = static_cast<std::uint16_t>(total);
     return true;
 }
@@ -86,7 +86,8 @@ std::uint16_t countMovesToGo(const TimeControl& control, int plyCount) {
         const std::uint64_t played = plies % pliesPerControl;
         return static_cast<std::uint16_t>((pliesPerControl - played + 1) / 2);
     }
-    if (plyCount < PLANNING_HORIZON_PLIES) return static_cast<std::uint16_t>((PLANNING_HORIZON_PLIES - plyCount + 1) / 2);
+    if (plyCount < PLANNING_HORIZON_PLIES)
+        return static_cast<std::uint16_t>((PLANNING_HORIZON_PLIES - plyCount + 1) / 2);
     return control.increment > 0 ? LAST_MOVES_WITH_INCREMENT : LAST_MOVES_SUDDEN_DEATH;
 }
 

@@ -92,7 +92,8 @@ bool WinBoardEngine::searchAndMove(std::uint32_t startTime) {
 // resignation then could never be reported, the engine would stay on move
 // and resign again at every pass, for ever. Asked to play on, it plays on.
 bool WinBoardEngine::shouldResign() const {
-    return resignEnabled_ && !gameOver_ && search_->rootEval <= RESIGN_EVALUATION && search_->rootScore < search_->rootEval;
+    return resignEnabled_ && !gameOver_ && search_->rootEval <= RESIGN_EVALUATION &&
+           search_->rootScore < search_->rootEval;
 }
 
 std::uint32_t WinBoardEngine::timeBudget() {
@@ -158,26 +159,26 @@ bool WinBoardEngine::isEndOfGame() {
 void WinBoardEngine::reportEnd(GameStatus status) {
     const bool whiteToMove = sideToMove() == WHITE;
     switch (status) {
-    case STATUS_ILLEGAL_POSITION: sendError("Illegal position", "please create a legal one"); break;
-    case STATUS_CHECKMATE:
-        if (whiteToMove) {
-            sendResult("0-1", "Black mates");
-        } else {
-            sendResult("1-0", "White mates");
-        }
-        break;
-    case STATUS_STALEMATE: sendDraw("Stalemate"); break;
-    case STATUS_MATERIAL_DRAW: sendDraw("Technical drawn"); break;
-    case STATUS_FIFTY_MOVE_DRAW: sendDraw("Drawn by 50-moves rule"); break;
-    case STATUS_REPETITION_DRAW: sendDraw("Drawn by threefold repetition"); break;
-    case STATUS_RESIGNED:
-        // The engine resigns on its own turn, so the side to move is its side.
-        if (whiteToMove) {
-            sendResult("0-1", "White resigns");
-        } else {
-            sendResult("1-0", "Black resigns");
-        }
-        break;
-    case GAME_ON: break;
+        case STATUS_ILLEGAL_POSITION: sendError("Illegal position", "please create a legal one"); break;
+        case STATUS_CHECKMATE:
+            if (whiteToMove) {
+                sendResult("0-1", "Black mates");
+            } else {
+                sendResult("1-0", "White mates");
+            }
+            break;
+        case STATUS_STALEMATE: sendDraw("Stalemate"); break;
+        case STATUS_MATERIAL_DRAW: sendDraw("Technical drawn"); break;
+        case STATUS_FIFTY_MOVE_DRAW: sendDraw("Drawn by 50-moves rule"); break;
+        case STATUS_REPETITION_DRAW: sendDraw("Drawn by threefold repetition"); break;
+        case STATUS_RESIGNED:
+            // The engine resigns on its own turn, so the side to move is its side.
+            if (whiteToMove) {
+                sendResult("0-1", "White resigns");
+            } else {
+                sendResult("1-0", "Black resigns");
+            }
+            break;
+        case GAME_ON: break;
     }
 }

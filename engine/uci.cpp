@@ -1,10 +1,10 @@
 // The UCI loop, the command table and the options.
 #include "engine/uci.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/config.h"
 #include "engine/identity.h"
@@ -30,8 +30,8 @@ bool readOptionNumber(const char* text, std::int64_t& value) {
 }
 
 void refuseNumber(const char* name, std::int64_t min, std::int64_t max, std::int64_t current) {
-    std::printf("info string %s must be a number from %lld to %lld; it stays %lld\n", name,
-                static_cast<long long>(min), static_cast<long long>(max), static_cast<long long>(current));
+    std::printf("info string %s must be a number from %lld to %lld; it stays %lld\n", name, static_cast<long long>(min),
+                static_cast<long long>(max), static_cast<long long>(current));
     std::fflush(stdout);
 }
 

@@ -43,16 +43,11 @@ struct LimitWord {
 };
 constexpr std::int64_t LARGEST_COUNT = std::numeric_limits<std::int64_t>::max();
 constexpr LimitWord LIMIT_WORDS[] = {
-    {"wtime", whiteTime, LARGEST_TIME_MS},
-    {"btime", blackTime, LARGEST_TIME_MS},
-    {"winc", whiteIncrement, LARGEST_TIME_MS},
-    {"binc", blackIncrement, LARGEST_TIME_MS},
-    {"movestogo", movesToGo, LONGEST_HORIZON},
-    {"depth", depth, MAX_SEARCH_DEPTH},
-    {"nodes", nodes, LARGEST_COUNT},
-    {"movetime", moveTime, LARGEST_TIME_MS},
-    {"perft", perftDepth, LARGEST_COUNT},
-    {"mate", mate, MAX_SEARCH_DEPTH},
+    {"wtime", whiteTime, LARGEST_TIME_MS},     {"btime", blackTime, LARGEST_TIME_MS},
+    {"winc", whiteIncrement, LARGEST_TIME_MS}, {"binc", blackIncrement, LARGEST_TIME_MS},
+    {"movestogo", movesToGo, LONGEST_HORIZON}, {"depth", depth, MAX_SEARCH_DEPTH},
+    {"nodes", nodes, LARGEST_COUNT},           {"movetime", moveTime, LARGEST_TIME_MS},
+    {"perft", perftDepth, LARGEST_COUNT},      {"mate", mate, MAX_SEARCH_DEPTH},
 };
 
 const LimitWord* findLimitWord(const char* word) {

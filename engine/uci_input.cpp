@@ -1,10 +1,10 @@
 #include "engine/uci_input.h"
 
+#include <poll.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
 

@@ -23,7 +23,8 @@ std::uint32_t toCentiseconds(std::int64_t ms) {
 }  // namespace
 
 bool startsLikeNumber(const char* word) {
-    return word != nullptr && (std::isdigit(static_cast<unsigned char>(word[0])) != 0 || word[0] == '+' || word[0] == '-');
+    return word != nullptr &&
+           (std::isdigit(static_cast<unsigned char>(word[0])) != 0 || word[0] == '+' || word[0] == '-');
 }
 
 bool readLimitValue(const char* word, std::int64_t largest, std::int64_t& value) {

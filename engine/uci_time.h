@@ -28,7 +28,7 @@ struct GoLimits {
     std::int64_t nodes = -1;     // -1 when not given
     std::int64_t moveTime = -1;  // -1 when not given
     std::int64_t perftDepth = -1;
-    std::int64_t mate = -1;  // moves to mate to search for; -1 when not given
+    std::int64_t mate = -1;                                // moves to mate to search for; -1 when not given
     std::int64_t moveOverhead = DEFAULT_MOVE_OVERHEAD_MS;  // milliseconds held back from the clock
     bool infinite = false;
     bool ponder = false;  // the search runs on the opponent's time until ponderhit or stop

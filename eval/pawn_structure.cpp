@@ -11,7 +11,9 @@ struct HomePiece {
     PieceType type;
 };
 
-constexpr Square forColour(Square whiteSquare, Colour c) { return c == WHITE ? whiteSquare : mirrorSquare(whiteSquare); }
+constexpr Square forColour(Square whiteSquare, Colour c) {
+    return c == WHITE ? whiteSquare : mirrorSquare(whiteSquare);
+}
 
 // The pieces whose leaving home counts as development, by colour: white's
 // squares as given, black's mirrored.
@@ -204,10 +206,14 @@ std::int16_t PawnStructure::structureScore() {
     terms_.bishopPair = static_cast<std::int16_t>(BISHOP_PAIR * (w.bishopPair - b.bishopPair));
 
     int castling = 0;
-    if (w.castled) castling += CASTLED;
-    else if (w.lostCastling) castling += LOST_CASTLING;
-    if (b.castled) castling -= CASTLED;
-    else if (b.lostCastling) castling -= LOST_CASTLING;
+    if (w.castled)
+        castling += CASTLED;
+    else if (w.lostCastling)
+        castling += LOST_CASTLING;
+    if (b.castled)
+        castling -= CASTLED;
+    else if (b.lostCastling)
+        castling -= LOST_CASTLING;
     terms_.castling = static_cast<std::int16_t>(castling);
 
     const int lead = w.development - b.development;

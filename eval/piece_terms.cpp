@@ -56,8 +56,8 @@ constexpr std::array<std::array<std::uint64_t, 9>, 2> notPastKing = [] {
 }  // namespace
 
 const PieceTerms::Term PieceTerms::termByType[8] = {
-    &PieceTerms::noTerm,    &PieceTerms::pawnTerm,  &PieceTerms::knightTerm, &PieceTerms::bishopTerm,
-    &PieceTerms::rookTerm,  &PieceTerms::queenTerm, &PieceTerms::kingTerm,   &PieceTerms::noTerm,
+    &PieceTerms::noTerm,   &PieceTerms::pawnTerm,  &PieceTerms::knightTerm, &PieceTerms::bishopTerm,
+    &PieceTerms::rookTerm, &PieceTerms::queenTerm, &PieceTerms::kingTerm,   &PieceTerms::noTerm,
 };
 
 PieceTerms::KingDistance PieceTerms::toEnemyKing(Colour x, Square s) const {
@@ -117,8 +117,10 @@ std::int16_t PieceTerms::rookTerm(Colour x, Square s) const {
     const int file = fileOf(s);
     const KingDistance d = toEnemyKing(x, s);
     int term = rookTable[x][s];
-    if (structure_->isOpenFile(file)) term += ROOK_OPEN_FILE;
-    else if (structure_->isHalfOpenFile(file)) term += ROOK_HALF_OPEN_FILE;
+    if (structure_->isOpenFile(file))
+        term += ROOK_OPEN_FILE;
+    else if (structure_->isHalfOpenFile(file))
+        term += ROOK_HALF_OPEN_FILE;
     term += kingTropism[ROOK][d.king];
     term += openFileBonus(file, d);
     const int n = countOrthogonalMobility(*board_, s, opponentOf(x));
@@ -145,8 +147,10 @@ std::int16_t PieceTerms::kingTerm(Colour x, Square s) const {
     if ((*kings_)[x].kingSafety) return static_cast<std::int16_t>(kingShelter(x, s) + kingTable[s] + tropism);
     int term = -kingTable[s];
     const bool loneKing = board_->pieceLists[x].total == 1;
-    if (loneKing) term += LONE_KING_CENTRE_WEIGHT * centreDistance[s] - tropism;
-    else term += tropism;
+    if (loneKing)
+        term += LONE_KING_CENTRE_WEIGHT * centreDistance[s] - tropism;
+    else
+        term += tropism;
     return static_cast<std::int16_t>(term);
 }
 
@@ -165,8 +169,10 @@ std::int16_t PieceTerms::kingShelter(Colour x, Square s) const {
         if (near.colour == x && near.pieceType == PAWN) continue;
         sum += near.colour == x ? SHELTER_OFFICER : SHELTER_NO_PIECE;
         const SquareRecord& far = board.squares[q + push];
-        if (far.colour != x) sum += SHELTER_SECOND_NO_PIECE;
-        else if (far.pieceType != PAWN) sum += SHELTER_SECOND_OFFICER;
+        if (far.colour != x)
+            sum += SHELTER_SECOND_NO_PIECE;
+        else if (far.pieceType != PAWN)
+            sum += SHELTER_SECOND_OFFICER;
     }
     if (board.count(opponentOf(x), QUEEN) > 0) sum *= SHELTER_QUEEN_FACTOR;
     return static_cast<std::int16_t>(sum);

@@ -23,9 +23,7 @@ public:
     }
 
     // The term of the piece of colour x on s, by the type of that piece.
-    std::int16_t pieceTerm(Colour x, Square s) const {
-        return (this->*termByType[board_->squares[s].pieceType])(x, s);
-    }
+    std::int16_t pieceTerm(Colour x, Square s) const { return (this->*termByType[board_->squares[s].pieceType])(x, s); }
 
     std::int16_t pawnTerm(Colour x, Square s) const;
     // pawnTerm summed over all of x's pawns, from the pawn analysis: its

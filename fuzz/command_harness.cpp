@@ -84,11 +84,9 @@ struct GoCap {
     std::int64_t cap;
 };
 constexpr GoCap UCI_GO_CAPS[] = {
-    {"depth", HARNESS_MAX_DEPTH},          {"perft", HARNESS_MAX_PERFT},
-    {"nodes", HARNESS_MAX_NODES},          {"movetime", HARNESS_MAX_MILLISECONDS},
-    {"wtime", HARNESS_MAX_MILLISECONDS},   {"btime", HARNESS_MAX_MILLISECONDS},
-    {"winc", HARNESS_MAX_MILLISECONDS},    {"binc", HARNESS_MAX_MILLISECONDS},
-    {"mate", HARNESS_MAX_DEPTH},
+    {"depth", HARNESS_MAX_DEPTH},           {"perft", HARNESS_MAX_PERFT},        {"nodes", HARNESS_MAX_NODES},
+    {"movetime", HARNESS_MAX_MILLISECONDS}, {"wtime", HARNESS_MAX_MILLISECONDS}, {"btime", HARNESS_MAX_MILLISECONDS},
+    {"winc", HARNESS_MAX_MILLISECONDS},     {"binc", HARNESS_MAX_MILLISECONDS},  {"mate", HARNESS_MAX_DEPTH},
 };
 
 const GoCap* findGoCap(const char* word) {
@@ -141,7 +139,8 @@ bool capUciHash(WordCursor& words, std::string& capped) {
         name += word;
     }
     // The front end refuses a value that does not start with a digit.
-    if (value == nullptr || strcasecmp(name.c_str(), "Hash") != 0 || std::isdigit(static_cast<unsigned char>(value[0])) == 0) {
+    if (value == nullptr || strcasecmp(name.c_str(), "Hash") != 0 ||
+        std::isdigit(static_cast<unsigned char>(value[0])) == 0) {
         return false;
     }
     const std::int64_t size = readNumber(value);
@@ -233,9 +232,9 @@ std::string harnessScript(const std::uint8_t* data, std::size_t size) {
         if (++lines > HARNESS_MAX_LINES) break;
         const ScriptLine kind = classify(line);
         switch (kind.kind) {
-        case ScriptLine::Kind::Keep: appendLine(script, line); break;
-        case ScriptLine::Kind::Drop: break;
-        case ScriptLine::Kind::Replace: appendLine(script, kind.replacement); break;
+            case ScriptLine::Kind::Keep: appendLine(script, line); break;
+            case ScriptLine::Kind::Drop: break;
+            case ScriptLine::Kind::Replace: appendLine(script, kind.replacement); break;
         }
         if (kind.isNew) appendLine(script, depthCapLine());
     }

@@ -166,7 +166,7 @@ void MoveGenerator::generateInterpositions(int checker, int king) {
 void MoveGenerator::generateMovesTo(int target) {
     const Board& b = *board_;
     // Lines: the adjacent piece, or the first piece beyond empty squares.
-    auto lineMovers = [&](const std::int8_t (&directions)[4], const bool (&slides)[8], bool hasSliders) {
+    auto lineMovers = [&](const std::int8_t(&directions)[4], const bool(&slides)[8], bool hasSliders) {
         for (const int d : directions) {
             int s = target + d;
             if (b.isEmpty(s)) {

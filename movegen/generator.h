@@ -41,7 +41,7 @@ private:
 
     PlyRecord* ply_ = nullptr;
     Board* board_ = nullptr;
-    Move* end_ = nullptr;       // next free slot of the list being filled
+    Move* end_ = nullptr;  // next free slot of the list being filled
     Move* stackEnd_ = nullptr;
     Colour side_ = WHITE;
     Colour opponent_ = BLACK;

@@ -13,7 +13,10 @@
 #include "search/perft.h"
 
 Searcher::Searcher(Game& game, std::uint16_t hashSizeMB, Clock& clock)
-    : game_(game), board_(game.board), hashSizeMB_(hashSizeMB), clock_(clock) {
+    : game_(game),
+      board_(game.board),
+      hashSizeMB_(hashSizeMB),
+      clock_(clock) {
     clearSearch();
     table_ = std::make_unique<TranspositionTable>(hashSizeMB_);
     initKeys();
@@ -147,8 +150,8 @@ void Searcher::clearKillersBelow(int plies) {
 // ---------------------------------------------------------------------------
 // Transposition table store
 
-void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowerMateBound, int upperMateBound,
-                         int ply, int depth) {
+void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowerMateBound, int upperMateBound, int ply,
+                         int depth) {
     // A score at the node's mate bound cannot be improved on: exact even
     // outside the window.
     Bound bound = EXACT;

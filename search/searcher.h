@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "board/game.h"
+#include "board/move.h"
 #include "eval/evaluator.h"
 #include "movegen/generator.h"
-#include "board/move.h"
 #include "movegen/scorer.h"
 #include "search/clock.h"
 #include "search/listener.h"
@@ -143,7 +143,6 @@ private:
     int evaluate(PlyRecord& n, int alpha, int beta);
     std::uint32_t elapsed() const { return clock_.read() - startTime_; }
     SearchReport makeReport(int depth, int score, Bound bound) const;
-
 
     Game& game_;
     Board& board_;

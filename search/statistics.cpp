@@ -15,8 +15,8 @@ std::uint64_t nodesPerSecond(std::uint64_t nodes, std::uint32_t elapsed) {
 }
 
 void SearchStatistics::printThinkingLine(int d, char mark, int score, std::uint32_t elapsed, const char* pv) const {
-    std::printf("%2d%c %4d %6ld %16lld %s\n", d, mark, score, static_cast<long>(elapsed),
-                static_cast<long long>(nodes), pv);
+    std::printf("%2d%c %4d %6ld %16lld %s\n", d, mark, score, static_cast<long>(elapsed), static_cast<long long>(nodes),
+                pv);
     std::fflush(stdout);
 }
 

@@ -55,14 +55,10 @@ int TranspositionTable::probe(std::uint64_t key, std::uint8_t requiredDepth, int
     if (e.remainingDepth < requiredDepth) return NO_HASH_SCORE;
     const int s = scoreFromTable(e.score, ply);
     switch (e.bound) {
-        case EXACT:
-            return s;
-        case UPPER_BOUND:
-            return s <= alpha ? alpha : NO_HASH_SCORE;
-        case LOWER_BOUND:
-            return s >= beta ? beta : NO_HASH_SCORE;
-        default:
-            return NO_HASH_SCORE;
+        case EXACT: return s;
+        case UPPER_BOUND: return s <= alpha ? alpha : NO_HASH_SCORE;
+        case LOWER_BOUND: return s >= beta ? beta : NO_HASH_SCORE;
+        default: return NO_HASH_SCORE;
     }
 }
 

@@ -165,8 +165,7 @@ void Searcher::analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& no
     prepareQuiescence(n, alpha, beta, ply, node);
 }
 
-bool Searcher::prepareFullWidth(PlyRecord& n, int /*alpha*/, int /*beta*/, int ply, Square checker,
-                                NodeSetup& node) {
+bool Searcher::prepareFullWidth(PlyRecord& n, int /*alpha*/, int /*beta*/, int ply, Square checker, NodeSetup& node) {
     bool hasMoves = false;
     generator_.generateMoves(n, MoveSelection::AllMoves, checker, hasMoves);
     node.cont = hasMoves;

@@ -88,14 +88,10 @@ TEST(Consistency, OddPositionsStayInBounds) {
     // Pawns on the first and last ranks, nine queens, missing kings, a king
     // left in check, touching kings.
     const char* positions[] = {
-        "P3k2P/8/8/8/8/8/8/p3K2p w",
-        "QQQQQQQQ/8/8/8/8/8/8/Q3K2k w",
-        "qqqqqqqq/q7/8/8/8/8/8/K6k b",
-        "8/8/8/8/8/8/8/8 w",
-        "4k3/8/8/8/8/8/8/R7 w",
-        "4k3/4R3/8/8/8/8/8/4K3 w",
-        "8/8/8/3kK3/8/8/8/8 b",
-        "rnbqkbnr/PPPPPPPP/8/8/8/8/pppppppp/RNBQKBNR w",
+        "P3k2P/8/8/8/8/8/8/p3K2p w",   "QQQQQQQQ/8/8/8/8/8/8/Q3K2k w",
+        "qqqqqqqq/q7/8/8/8/8/8/K6k b", "8/8/8/8/8/8/8/8 w",
+        "4k3/8/8/8/8/8/8/R7 w",        "4k3/4R3/8/8/8/8/8/4K3 w",
+        "8/8/8/3kK3/8/8/8/8 b",        "rnbqkbnr/PPPPPPPP/8/8/8/8/pppppppp/RNBQKBNR w",
     };
     for (const char* fen : positions) {
         ASSERT_TRUE(setUpPosition(*game, fen)) << fen;

@@ -164,12 +164,13 @@ TEST(Placement, SetsUpWhatTheBoardHoldsAndNamesWhatItCannot) {
         const char* reason;
     };
     const std::string overlong = std::string(150, '8') + " w";
-    for (const Refusal& r : {Refusal{"4k3/8/8/8/8/8/8/4K3 x", "the side to move is neither w nor b"},
-                             Refusal{"4k3/8/8/8/8/8/8/4K3 white", "the side to move is neither w nor b"},
-                             Refusal{"4k3/8/8/8/8/8/8/4X3 w", "unknown piece letter"},
-                             Refusal{"4k3/8/8/8/8/8/8 w", "the placement does not describe eight ranks of eight squares"},
-                             Refusal{"QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8/8/8/8/K6k w", "more pieces than the piece list holds"},
-                             Refusal{overlong.c_str(), "the placement is too long"}}) {
+    for (const Refusal& r :
+         {Refusal{"4k3/8/8/8/8/8/8/4K3 x", "the side to move is neither w nor b"},
+          Refusal{"4k3/8/8/8/8/8/8/4K3 white", "the side to move is neither w nor b"},
+          Refusal{"4k3/8/8/8/8/8/8/4X3 w", "unknown piece letter"},
+          Refusal{"4k3/8/8/8/8/8/8 w", "the placement does not describe eight ranks of eight squares"},
+          Refusal{"QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/8/8/8/8/K6k w", "more pieces than the piece list holds"},
+          Refusal{overlong.c_str(), "the placement is too long"}}) {
         const char* reason = setUpFromPlacement(*game, r.text);
         EXPECT_STREQ(reason != nullptr ? reason : "(set up)", r.reason) << r.text;
     }

@@ -129,7 +129,8 @@ TEST(Game, LowMaterial) {
         const char* pieces;  // white pieces placed beside the kings
         bool low;
     };
-    const Case cases[] = {{"RBPPPP", true}, {"RRB", false}, {"Q", true}, {"QRP", false}, {"QPPP", true}, {"QRR", false}};
+    const Case cases[] = {{"RBPPPP", true}, {"RRB", false}, {"Q", true},
+                          {"QRP", false},   {"QPPP", true}, {"QRR", false}};
     for (const Case& c : cases) {
         game->clearGame();
         game->board.putPiece(E1, KING, WHITE);

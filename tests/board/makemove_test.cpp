@@ -119,8 +119,7 @@ TEST_F(MakeMoveTest, RookFromE1ToG1IsNoCastling) {
     const std::uint64_t before = game->current().key;
     ASSERT_TRUE(playMoves(*game, "e1g1"));
     EXPECT_TRUE(game->board.holds(H1, ROOK, WHITE));
-    EXPECT_EQ(game->current().key,
-              before ^ k.sideKey ^ k.pieceKey[ROOK][WHITE][E1] ^ k.pieceKey[ROOK][WHITE][G1]);
+    EXPECT_EQ(game->current().key, before ^ k.sideKey ^ k.pieceKey[ROOK][WHITE][E1] ^ k.pieceKey[ROOK][WHITE][G1]);
 }
 
 TEST_F(MakeMoveTest, PromotionWithCapture) {

@@ -18,9 +18,7 @@ const std::string TWO_LINES = "e2e4 e7e5 g1f3\ne2e4 c7c5\n";
 const std::string TO_PROMOTION = "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7";
 
 // Draws that make the choice below a total of 2^30 or less give this number.
-std::vector<int> drawsFor(std::uint32_t r) {
-    return {static_cast<int>(r >> 15), static_cast<int>(r & 0x7FFF)};
-}
+std::vector<int> drawsFor(std::uint32_t r) { return {static_cast<int>(r >> 15), static_cast<int>(r & 0x7FFF)}; }
 
 struct ChoiceCase {
     const char* line;          // position the engine is to move in
@@ -166,7 +164,9 @@ struct ProportionCase {
 
 class BookProportions : public BookChoice, public testing::WithParamInterface<ProportionCase> {};
 // Test lists and failures show the case by its weights, not its bytes.
-void PrintTo(const ProportionCase& c, std::ostream* out) { *out << "c7c5 " << c.c7c5Weight << " e7e5 " << c.e7e5Weight; }
+void PrintTo(const ProportionCase& c, std::ostream* out) {
+    *out << "c7c5 " << c.c7c5Weight << " e7e5 " << c.e7e5Weight;
+}
 
 TEST_P(BookProportions, FollowTheWeights) {
     constexpr int DRAWS = 4000;

@@ -65,32 +65,32 @@ TEST_P(BookMessages, WritesTheMessagesWithLineAndColumn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Loader, BookMessages,
-    testing::Values(
-        MessageCase{"DuplicateLine", TWO_LINES + "e2e4 e7e5\n",
-                    "info: *** found duplicate line no. 3 in opening book: e2e4 e7e5\n", 2, 4},
-        MessageCase{"IllegalMoveKeepsTheMovesBefore", "e2e4 e7e4\n",
-                    "info: *** found illegal move e7e4 in opening book (line 1, column 5)\n", 1, 1},
-        MessageCase{"IllegalFirstMoveIsADuplicate", "e2e5\n",
-                    "info: *** found illegal move e2e5 in opening book (line 1, column 0)\n"
-                    "info: *** found duplicate line no. 1 in opening book: e2e5\n",
-                    0, 0},
-        MessageCase{"Checkmate", "f2f3 e7e5 g2g4 d8h4\n",
-                    "info: found end of game in opening book (line 1, column 15)\n", 1, 3},
-        MessageCase{"MoverLeftInCheck", "e2e4 e7e5 d1h5 f7f6\n",
-                    "info: found end of game in opening book (line 1, column 15)\n", 1, 3},
-        MessageCase{"BlankAndCommentLinesCountInLineNumbers", "# source\n\ne2e4\n   \n#\ne2e4 e7e4\n",
-                    "info: *** found illegal move     in opening book (line 4, column 0)\n"
-                    "info: *** found duplicate line no. 4 in opening book:    \n"
-                    "info: *** found illegal move e7e4 in opening book (line 6, column 5)\n"
-                    "info: *** found duplicate line no. 6 in opening book: e2e4 e7e4\n",
-                    1, 1},
-        MessageCase{"CrLfLineEnds", "e2e4 e7e5\r\ne2e4 e7e5\r\n",
-                    "info: *** found duplicate line no. 2 in opening book: e2e4 e7e5\n", 1, 2},
-        MessageCase{"LastLineWithoutLineEnd", "e2e4\ne2e4 e7e5", "", 2, 2},
-        MessageCase{"PromotionLetterStaysPartOfTheMove", "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7 b7a8qe7e5\n", "",
-                    1, 10},
-        MessageCase{"PromotionWithoutLetterMatchesNothing", "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7 b7a8\n",
-                    "info: *** found illegal move b7a8 in opening book (line 1, column 40)\n", 1, 8}),
+    testing::Values(MessageCase{"DuplicateLine", TWO_LINES + "e2e4 e7e5\n",
+                                "info: *** found duplicate line no. 3 in opening book: e2e4 e7e5\n", 2, 4},
+                    MessageCase{"IllegalMoveKeepsTheMovesBefore", "e2e4 e7e4\n",
+                                "info: *** found illegal move e7e4 in opening book (line 1, column 5)\n", 1, 1},
+                    MessageCase{"IllegalFirstMoveIsADuplicate", "e2e5\n",
+                                "info: *** found illegal move e2e5 in opening book (line 1, column 0)\n"
+                                "info: *** found duplicate line no. 1 in opening book: e2e5\n",
+                                0, 0},
+                    MessageCase{"Checkmate", "f2f3 e7e5 g2g4 d8h4\n",
+                                "info: found end of game in opening book (line 1, column 15)\n", 1, 3},
+                    MessageCase{"MoverLeftInCheck", "e2e4 e7e5 d1h5 f7f6\n",
+                                "info: found end of game in opening book (line 1, column 15)\n", 1, 3},
+                    MessageCase{"BlankAndCommentLinesCountInLineNumbers", "# source\n\ne2e4\n   \n#\ne2e4 e7e4\n",
+                                "info: *** found illegal move     in opening book (line 4, column 0)\n"
+                                "info: *** found duplicate line no. 4 in opening book:    \n"
+                                "info: *** found illegal move e7e4 in opening book (line 6, column 5)\n"
+                                "info: *** found duplicate line no. 6 in opening book: e2e4 e7e4\n",
+                                1, 1},
+                    MessageCase{"CrLfLineEnds", "e2e4 e7e5\r\ne2e4 e7e5\r\n",
+                                "info: *** found duplicate line no. 2 in opening book: e2e4 e7e5\n", 1, 2},
+                    MessageCase{"LastLineWithoutLineEnd", "e2e4\ne2e4 e7e5", "", 2, 2},
+                    MessageCase{"PromotionLetterStaysPartOfTheMove",
+                                "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7 b7a8qe7e5\n", "", 1, 10},
+                    MessageCase{"PromotionWithoutLetterMatchesNothing",
+                                "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7 b7a8\n",
+                                "info: *** found illegal move b7a8 in opening book (line 1, column 40)\n", 1, 8}),
     [](const testing::TestParamInfo<MessageCase>& param) { return std::string(param.param.name); });
 
 TEST_F(BookTest, MarkedMoveSetsAvoidOnThePositionItLeadsTo) {
@@ -151,7 +151,8 @@ TEST_F(BookTest, ReloadingForgetsTheEarlierBook) {
     loadBook("e2e4 e7e5 g1f3 b8c6 f1b5\n");
     loadBook("d2d4\n");
     EXPECT_EQ(book->entryCount(), 2u);
-    for (const char* line : {"e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3", "e2e4 e7e5 g1f3 b8c6", "e2e4 e7e5 g1f3 b8c6 f1b5"}) {
+    for (const char* line :
+         {"e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3", "e2e4 e7e5 g1f3 b8c6", "e2e4 e7e5 g1f3 b8c6 f1b5"}) {
         EXPECT_EQ(entryAfter(line), nullptr) << line;
     }
     EXPECT_NE(entryAfter("d2d4"), nullptr);

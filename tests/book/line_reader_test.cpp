@@ -33,19 +33,15 @@ const std::string PIECE(1023, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Book, LineReader,
-    testing::Values(
-        ReaderCase{"Empty", "", {}},
-        ReaderCase{"BlanksAreKept", "   go   \n", {"   go   "}},
-        ReaderCase{"TabIsKept", "go\t\n", {"go\t"}},
-        ReaderCase{"EmptyLines", "\n\na\n", {"", "", "a"}},
-        ReaderCase{"NoLineFeedAtTheEnd", "a\nb", {"a", "b"}},
-        ReaderCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-        ReaderCase{"CrAtTheEndOfTheFile", "a\r", {"a"}},
-        ReaderCase{"CrInsideALineIsKept", "a\rb\n", {"a\rb"}},
-        ReaderCase{"LongLineInPieces", LONG_LINE + "\nz\n", {PIECE, std::string(477, 'x'), "z"}},
-        ReaderCase{"PieceEndingInCrBeforeLf", std::string(1022, 'x') + "\r\nz\n",
-                   {std::string(1022, 'x'), "z"}},
-        ReaderCase{"LineOfExactlyTheBufferFillsOnePiece", PIECE + "\nz\n", {PIECE, "", "z"}}),
+    testing::Values(ReaderCase{"Empty", "", {}}, ReaderCase{"BlanksAreKept", "   go   \n", {"   go   "}},
+                    ReaderCase{"TabIsKept", "go\t\n", {"go\t"}}, ReaderCase{"EmptyLines", "\n\na\n", {"", "", "a"}},
+                    ReaderCase{"NoLineFeedAtTheEnd", "a\nb", {"a", "b"}}, ReaderCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                    ReaderCase{"CrAtTheEndOfTheFile", "a\r", {"a"}},
+                    ReaderCase{"CrInsideALineIsKept", "a\rb\n", {"a\rb"}},
+                    ReaderCase{"LongLineInPieces", LONG_LINE + "\nz\n", {PIECE, std::string(477, 'x'), "z"}},
+                    ReaderCase{
+                        "PieceEndingInCrBeforeLf", std::string(1022, 'x') + "\r\nz\n", {std::string(1022, 'x'), "z"}},
+                    ReaderCase{"LineOfExactlyTheBufferFillsOnePiece", PIECE + "\nz\n", {PIECE, "", "z"}}),
     [](const testing::TestParamInfo<ReaderCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

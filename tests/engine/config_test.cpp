@@ -39,13 +39,11 @@ TEST_P(ConfigFile, SetsTheKeys) {
 INSTANTIATE_TEST_SUITE_P(
     Engine, ConfigFile,
     testing::Values(
-        ConfigCase{"Empty", "", 64, true, ""},
-        ConfigCase{"Sample", "mainHashSizeMB=64\nresign=on\n", 64, true, ""},
+        ConfigCase{"Empty", "", 64, true, ""}, ConfigCase{"Sample", "mainHashSizeMB=64\nresign=on\n", 64, true, ""},
         ConfigCase{"HashSize", "mainHashSizeMB=16\n", 16, true, ""},
         ConfigCase{"HashSizeWithUnit", "mainHashSizeMB=16MB\n", 16, true, ""},
         ConfigCase{"BlankBeforeEqualsMakesAnotherKey", "mainHashSizeMB = 16\n", 64, true, ""},
-        ConfigCase{"ResignOff", "resign=off\n", 64, false, ""},
-        ConfigCase{"ResignNo", "resign=no\n", 64, false, ""},
+        ConfigCase{"ResignOff", "resign=off\n", 64, false, ""}, ConfigCase{"ResignNo", "resign=no\n", 64, false, ""},
         ConfigCase{"ResignIsCaseSensitive", "resign=On\n", 64, false, ""},
         ConfigCase{"ResignYes", "resign=off\nresign=yes\n", 64, true, ""},
         ConfigCase{"NoCommentSyntax", "#resign=off\nresign off\n", 64, true, ""},

@@ -13,15 +13,11 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const Lines INITIAL_BOARD = {
+    "", " R-  N-  B-  Q-  K-  B-  N-  R- ", "", " P-  P-  P-  P-  P-  P-  P-  P- ",
+    "", " .   .   .   .   .   .   .   .  ", "", " .   .   .   .   .   .   .   .  ",
+    "", " .   .   .   .   .   .   .   .  ", "", " .   .   .   .   .   .   .   .  ",
+    "", " P+  P+  P+  P+  P+  P+  P+  P+ ", "", " R+  N+  B+  Q+  K+  B+  N+  R+ ",
     "",
-    " R-  N-  B-  Q-  K-  B-  N-  R- ", "",
-    " P-  P-  P-  P-  P-  P-  P-  P- ", "",
-    " .   .   .   .   .   .   .   .  ", "",
-    " .   .   .   .   .   .   .   .  ", "",
-    " .   .   .   .   .   .   .   .  ", "",
-    " .   .   .   .   .   .   .   .  ", "",
-    " P+  P+  P+  P+  P+  P+  P+  P+ ", "",
-    " R+  N+  B+  Q+  K+  B+  N+  R+ ", "",
 };
 
 const FileSet SMALL_BOOK = {{"kestrove.ini", "mainHashSizeMB=1\n"},
@@ -37,10 +33,11 @@ TEST(StartUp, WritesFeaturesConfigMessageBookBoardAndPrompt) {
     FileSet files = SMALL_BOOK;
     files.erase("kestrove.ini");
     const ScriptRun run = runScript({"quit"}, files);
-    const Lines expected = concat({{"feature done=0", "tellusererror config file \"kestrove.ini\" not found",
-                                    "info: opening book \"kestrove_openings.txt\" contains 2 variations and 4 positions"},
-                                   INITIAL_BOARD,
-                                   {"Your move: "}});
+    const Lines expected =
+        concat({{"feature done=0", "tellusererror config file \"kestrove.ini\" not found",
+                 "info: opening book \"kestrove_openings.txt\" contains 2 variations and 4 positions"},
+                INITIAL_BOARD,
+                {"Your move: "}});
     EXPECT_EQ(run.lines, expected);
     EXPECT_EQ(run.exitStatus, 0);
 }
@@ -97,8 +94,9 @@ TEST_P(TimeTrace, PrecedesTheSearch) {
     input.insert(input.end(), GetParam().settings.begin(), GetParam().settings.end());
     input.push_back("go");
     const ScriptRun run = runScript(input, SMALL_BOOK);
-    auto first = std::find_if(run.lines.begin(), run.lines.end(),
-                              [](const std::string& line) { return line.find("nMovesPerTimeControl") != std::string::npos; });
+    auto first = std::find_if(run.lines.begin(), run.lines.end(), [](const std::string& line) {
+        return line.find("nMovesPerTimeControl") != std::string::npos;
+    });
     ASSERT_NE(first, run.lines.end());
     ASSERT_GE(run.lines.end() - first, 6);
     const std::string& fixed = GetParam().fixedLines[0];
@@ -108,8 +106,7 @@ TEST_P(TimeTrace, PrecedesTheSearch) {
     EXPECT_EQ(first[2], GetParam().fixedLines[2]);
     EXPECT_TRUE(testing::internal::RE::FullMatch(first[3], "engineTime = [0-9]+")) << first[3];
     EXPECT_TRUE(testing::internal::RE::FullMatch(first[4], "remaining = [0-9]+")) << first[4];
-    EXPECT_NE(std::find_if(first, run.lines.end(),
-                           [](const std::string& line) { return line.rfind("move ", 0) == 0; }),
+    EXPECT_NE(std::find_if(first, run.lines.end(), [](const std::string& line) { return line.rfind("move ", 0) == 0; }),
               run.lines.end());
 }
 
@@ -146,11 +143,23 @@ TEST(LifeCycle, SigintIsIgnored) {
 TEST(LifeCycle, HostileInputDoesNoHarm) {
     // The literal's own length: a count past its end reads beyond it.
     const std::string junk = "\x01\xff\x7f{\xfe} \x80\x80\x80\x80 }}{{";
-    const Lines input = {"xboard", junk, std::string(1500, 'x'), std::string(3000, ' ') + "ping 3",
+    const Lines input = {"xboard",
+                         junk,
+                         std::string(1500, 'x'),
+                         std::string(3000, ' ') + "ping 3",
                          "level 99999999999999999999 99999999999999999999:99999999999999999999 99999999999999999999",
-                         "level 32768 0:01 0", "sd 99999999999999999999", "protover 99999999999999999999",
-                         "batch", "perft -99999999999999999999", "edit", std::string(2000, 'K'), "\xffKe1", "Ke\xff",
-                         ".", "ping 9", "quit"};
+                         "level 32768 0:01 0",
+                         "sd 99999999999999999999",
+                         "protover 99999999999999999999",
+                         "batch",
+                         "perft -99999999999999999999",
+                         "edit",
+                         std::string(2000, 'K'),
+                         "\xffKe1",
+                         "Ke\xff",
+                         ".",
+                         "ping 9",
+                         "quit"};
     const ScriptRun run = runScript(input);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "pong 9"), 1);

@@ -2,11 +2,11 @@
 // an environment yields, and which copy of a file is opened.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/data_files.h"
@@ -50,10 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         SourcesCase{"RelativeXdgFallsBackToHome",
                     {nullptr, "cfg", "/home/u", nullptr, COMPILED_IN},
                     {"/home/u/.config/kestrove", COMPILED_IN}},
-        SourcesCase{"NoUserFolder", {nullptr, nullptr, nullptr, "/usr/games/kestrove", nullptr},
+        SourcesCase{"NoUserFolder",
+                    {nullptr, nullptr, nullptr, "/usr/games/kestrove", nullptr},
                     {"/usr/games/../share/games/kestrove"}},
-        SourcesCase{"ProgramInTheRootFolder", {nullptr, nullptr, nullptr, "/kestrove", nullptr},
-                    {"/../share/games/kestrove"}},
+        SourcesCase{
+            "ProgramInTheRootFolder", {nullptr, nullptr, nullptr, "/kestrove", nullptr}, {"/../share/games/kestrove"}},
         // A program found on the PATH by its bare name has no folder to go by.
         SourcesCase{"ProgramWithoutFolder", {nullptr, nullptr, nullptr, "kestrove", COMPILED_IN}, {COMPILED_IN}},
         SourcesCase{"VariableReplacesTheRest",

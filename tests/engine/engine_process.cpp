@@ -1,13 +1,13 @@
 #include "engine_process.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/data_files.h"
 
@@ -61,8 +61,8 @@ ScriptRun runScript(const std::vector<std::string>& input, const FileSet& files,
     writeFile(dir.path() + "/input.txt", script);
     const std::string deadline = deadlineSeconds > 0 ? "timeout -s KILL " + std::to_string(deadlineSeconds) + " " : "";
     // The engine sees its test folder alone, not an installation on the machine.
-    const std::string command = "cd '" + dir.path() + "' && " + DATA_FOLDER_VARIABLE + "= " + deadline + "'" KESTROVE_BINARY
-                                "' < input.txt > output.txt";
+    const std::string command = "cd '" + dir.path() + "' && " + DATA_FOLDER_VARIABLE + "= " + deadline +
+                                "'" KESTROVE_BINARY "' < input.txt > output.txt";
     const int status = std::system(command.c_str());
     ScriptRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -150,8 +150,7 @@ int EngineProcess::finish() {
     }
     // Drain what is left, so that the program never blocks on a full pipe.
     std::string ignored;
-    while (readLine(ignored)) {
-    }
+    while (readLine(ignored)) {}
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;

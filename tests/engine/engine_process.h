@@ -3,9 +3,9 @@
 // a whole script of input lines or line by line in conversation.
 #pragma once
 
+#include <sys/types.h>
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 using FileSet = std::map<std::string, std::string>;

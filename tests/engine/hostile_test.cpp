@@ -131,8 +131,7 @@ TEST(LongGame, EngineMovesAfterAThousandPlies) {
 // legally, never past its records.
 TEST(LongGame, FullRecordRefusesMoreMovesAndStillAnswers) {
     LongGame long_game;
-    while (long_game.extend()) {
-    }
+    while (long_game.extend()) {}
     ASSERT_GT(long_game.moves.size(), 1900u) << "the generator ran dry early";
     Game& game = *long_game.game;
     // The last plies the record holds, any legal move each.
@@ -226,10 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"tellusererror config file \"kestrove.ini\": line 1 is longer than 1023 characters, ignored"},
                  ""},
         FileCase{"ConfigWithWindowsLineEnds", {{"kestrove.ini", "mainHashSizeMB=1\r\nresign=off\r\n"}}, {}, ""},
-        FileCase{"BookOfBinaryJunk",
-                 {{"kestrove.ini", CONFIG}, {"kestrove_openings.txt", junk(4000, 2)}},
-                 {},
-                 ""},
+        FileCase{"BookOfBinaryJunk", {{"kestrove.ini", CONFIG}, {"kestrove_openings.txt", junk(4000, 2)}}, {}, ""},
         // The tail of the long line is no variation of its own: the book
         // holds the one short line.
         FileCase{"BookLineTooLong",
@@ -248,10 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Batch, OverlongLineIsRefusedWhole) {
     const std::string longLine = std::string(LONGEST_LINE, ' ') + "ping 9";
     const FileSet files = {{"kestrove.ini", CONFIG}, {"long.txt", "ping 1\n" + longLine + "\r\nping 2\r\n"}};
-    EXPECT_EQ(runXboardScript({"batch long.txt"}, files),
-              (Lines{"info called cmdBatch(long.txt)", "pong 1",
-                     "tellusererror batch file \"long.txt\": line 2 is longer than 1023 characters, not run",
-                     "pong 2"}));
+    EXPECT_EQ(
+        runXboardScript({"batch long.txt"}, files),
+        (Lines{"info called cmdBatch(long.txt)", "pong 1",
+               "tellusererror batch file \"long.txt\": line 2 is longer than 1023 characters, not run", "pong 2"}));
 }
 
 // Table sizes: 0 counts as 1; sizes that do not fit 16 bits are refused
@@ -337,9 +333,10 @@ INSTANTIATE_TEST_SUITE_P(Hostile, HashSizes,
 TEST(HostileUci, ReducedTableIsToldAsInfoString) {
     if (UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "gigabytes under AddressSanitizer";
     const ScopedAsanOptions asanOptions;
-    const ScriptRun run = runScript({"uci", "setoption name Hash value 65535", "ucinewgame", "setoption name Clear Hash",
-                                     "position startpos moves e2e4", "go depth 2", "isready"},
-                                    {{"kestrove.ini", CONFIG}});
+    const ScriptRun run =
+        runScript({"uci", "setoption name Hash value 65535", "ucinewgame", "setoption name Clear Hash",
+                   "position startpos moves e2e4", "go depth 2", "isready"},
+                  {{"kestrove.ini", CONFIG}});
     EXPECT_EQ(run.exitStatus, 0);
     const auto ok = std::find(run.lines.begin(), run.lines.end(), "uciok");
     ASSERT_NE(ok, run.lines.end());
@@ -385,14 +382,12 @@ TEST_P(AbsurdLimits, EngineStillMovesLegally) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hostile, AbsurdLimits,
-    testing::Values(LimitCase{"NoTimeAtAll", {"level 0 0 0"}},
-                    LimitCase{"NoTimeOneMove", {"level 1 0:00 0"}},
+    testing::Values(LimitCase{"NoTimeAtAll", {"level 0 0 0"}}, LimitCase{"NoTimeOneMove", {"level 1 0:00 0"}},
                     LimitCase{"Largest16Bit", {"level 65535 65535 65535", "sd 3"}},
                     LimitCase{"MovesOverflowTwice16Bits", {"level 32768 1 0", "sd 3"}},
                     LimitCase{"HugeNumbers",
                               {"level 99999999999999999999 0:99999999999999999999 99999999999999999999", "sd 3"}},
-                    LimitCase{"HugeIncrementOnly", {"level 0 0 65535", "sd 3"}},
-                    LimitCase{"DepthZero", {"sd 0"}},
+                    LimitCase{"HugeIncrementOnly", {"level 0 0 65535", "sd 3"}}, LimitCase{"DepthZero", {"sd 0"}},
                     LimitCase{"DepthMinusOne", {"level 0 0:02 0", "sd -1"}},
                     LimitCase{"DepthWrapsToZero", {"level 0 0:02 0", "sd 65536"}},
                     LimitCase{"DepthHuge", {"level 0 0:02 0", "sd 99999999999999999999"}},
@@ -402,7 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A depth limit the search never reaches, in an ending that the search
 // sees through in a few plies, where iterations pile up fastest.
 TEST(AbsurdLimits, UnlimitedDepthInABareEnding) {
-    const Lines input = {"force", "edit", "#", "Ke1", "Qd1", "c", "Ke8", ".", "level 0 0:02 0", "sd -1", "go", "ping 1"};
+    const Lines input = {"force", "edit",           "#",     "Ke1", "Qd1",   "c", "Ke8",
+                         ".",     "level 0 0:02 0", "sd -1", "go",  "ping 1"};
     const Lines output = runXboardScript(input);
     ASSERT_EQ(output.size(), 2u) << (output.empty() ? "" : output[0]);
     EXPECT_EQ(moveLines(output).size(), 1u) << output[0];
@@ -414,8 +410,8 @@ TEST(AbsurdLimits, UnlimitedDepthInABareEnding) {
 // set-up without the refused piece).
 struct EditLimitCase {
     const char* name;
-    Lines pieces;          // after "edit", "#"; both kings included
-    std::string extra;     // the piece beyond the limit
+    Lines pieces;       // after "edit", "#"; both kings included
+    std::string extra;  // the piece beyond the limit
     std::string reason;
 };
 
@@ -461,32 +457,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EditLimitCase{"NinthPawn", joined({{"Kd4"}, squaresOf('P', RANK_2), BLACK_KING}), "Pa3",
                       "Too many pieces of type 'Pawn' on board"},
-        EditLimitCase{"EleventhKnight", joined({{"Kd4"}, squaresOf('N', RANK_1), {"Na2", "Nb2"}, BLACK_KING}),
-                      "Nc2", "Too many pieces of type 'Knight' on board"},
-        EditLimitCase{"EleventhBishop", joined({{"Kd4"}, squaresOf('B', RANK_1), {"Ba2", "Bb2"}, BLACK_KING}),
-                      "Bc2", "Too many pieces of type 'Bishop' on board"},
+        EditLimitCase{"EleventhKnight", joined({{"Kd4"}, squaresOf('N', RANK_1), {"Na2", "Nb2"}, BLACK_KING}), "Nc2",
+                      "Too many pieces of type 'Knight' on board"},
+        EditLimitCase{"EleventhBishop", joined({{"Kd4"}, squaresOf('B', RANK_1), {"Ba2", "Bb2"}, BLACK_KING}), "Bc2",
+                      "Too many pieces of type 'Bishop' on board"},
         EditLimitCase{"EleventhRook",
                       joined({{"Kd4"}, squaresOf('R', RANK_1_BUT_H), {"Ra2", "Rb2", "Rc2"}, BLACK_KING}), "Rd2",
                       "Too many pieces of type 'Rook' on board"},
-        EditLimitCase{"TenthQueen", joined({{"Kd4"}, squaresOf('Q', RANK_1_BUT_H), {"Qa2", "Qb2"}, BLACK_KING}),
-                      "Qc2", "Too many pieces of type 'Queen' on board"},
+        EditLimitCase{"TenthQueen", joined({{"Kd4"}, squaresOf('Q', RANK_1_BUT_H), {"Qa2", "Qb2"}, BLACK_KING}), "Qc2",
+                      "Too many pieces of type 'Queen' on board"},
         EditLimitCase{"SecondKing", {"Ke1", "Pa2", "c", "Ke8", "c"}, "Kd1", "Too many pieces of type 'King' on board"},
         EditLimitCase{"SecondBlackKing", {"Ke1", "Pa2", "c", "Ke8"}, "Kd8", "Too many pieces of type 'King' on board"},
-        EditLimitCase{"SeventeenthPiece",
-                      joined({{"Ke1", "Qd1", "Ra1", "Rh1", "Bc1", "Bf1", "Nb1", "Ng1"}, squaresOf('P', RANK_2),
-                              BLACK_KING}),
-                      "Qd3", "Each side must not have more than 16 pieces on board"},
+        EditLimitCase{
+            "SeventeenthPiece",
+            joined({{"Ke1", "Qd1", "Ra1", "Rh1", "Bc1", "Bf1", "Nb1", "Ng1"}, squaresOf('P', RANK_2), BLACK_KING}),
+            "Qd3", "Each side must not have more than 16 pieces on board"},
         EditLimitCase{"SeventeenthBlackPiece",
                       {"Ke1", "c", "Ke8", "Qd8", "Ra8", "Rh8", "Bc8", "Bf8", "Nb8", "Ng8", "Pa7", "Pb7", "Pc7", "Pd7",
                        "Pe7", "Pf7", "Pg7", "Ph7"},
-                      "Qd6", "Each side must not have more than 16 pieces on board"}),
+                      "Qd6",
+                      "Each side must not have more than 16 pieces on board"}),
     [](const testing::TestParamInfo<EditLimitCase>& param) { return std::string(param.param.name); });
 
 // The input ends in the middle of edit mode: the program ends as on `quit`,
 // with status 0, at the console and under a front end.
 TEST(EndOfInput, InTheMiddleOfEditMode) {
-    const std::vector<Lines> scripts = {{"edit"}, {"edit", "#", "Ke1"}, {"xboard", "edit", "#", "Ke1", "c"},
-                                        {"xboard", "force", "edit", "-e2", "Pe4"}};
+    const std::vector<Lines> scripts = {
+        {"edit"}, {"edit", "#", "Ke1"}, {"xboard", "edit", "#", "Ke1", "c"}, {"xboard", "force", "edit", "-e2", "Pe4"}};
     for (const Lines& script : scripts) {
         const ScriptRun run = runScript(script);
         EXPECT_EQ(run.exitStatus, 0) << script.back();

@@ -27,24 +27,27 @@ TEST_P(LineReaders, ConsoleReaderTrimsBlanks) {
 
 char* readFileLine(TextLine& buffer, std::FILE* file) { return readTextLine(file, buffer); }
 
-TEST_P(LineReaders, FileReaderKeepsBlanks) { EXPECT_EQ(readAllLines(readFileLine, GetParam().contents), GetParam().fileLines); }
+TEST_P(LineReaders, FileReaderKeepsBlanks) {
+    EXPECT_EQ(readAllLines(readFileLine, GetParam().contents), GetParam().fileLines);
+}
 
 const std::string PIECE(1023, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, LineReaders,
-    testing::Values(
-        ReaderCase{"Empty", "", {}, {}},
-        ReaderCase{"BlanksAroundAWord", "   go   \n", {"go"}, {"   go   "}},
-        ReaderCase{"OnlyBlanks", "   \n", {""}, {"   "}},
-        ReaderCase{"TabIsNoBlank", "go\t\n", {"go\t"}, {"go\t"}},
-        ReaderCase{"NoLineFeedAtTheEnd", "a\nb", {"a", "b"}, {"a", "b"}},
-        ReaderCase{"WindowsLineEnds", "new\r\nresign=on\r\n", {"new", "resign=on"}, {"new", "resign=on"}},
-        ReaderCase{"CrGoesBeforeBlanksAreTrimmed", "go \r\n", {"go"}, {"go "}},
-        ReaderCase{"CrInsideALineStays", "a\rb\n", {"a\rb"}, {"a\rb"}},
-        ReaderCase{"LongLineInPieces", std::string(1500, 'x') + "\nz\n", {PIECE, std::string(477, 'x'), "z"},
-                   {PIECE, std::string(477, 'x'), "z"}},
-        ReaderCase{"NulEndsTheText", std::string("ab\0cd\nz\n", 8), {"ab", "z"}, {"ab", "z"}}),
+    testing::Values(ReaderCase{"Empty", "", {}, {}},
+                    ReaderCase{"BlanksAroundAWord", "   go   \n", {"go"}, {"   go   "}},
+                    ReaderCase{"OnlyBlanks", "   \n", {""}, {"   "}},
+                    ReaderCase{"TabIsNoBlank", "go\t\n", {"go\t"}, {"go\t"}},
+                    ReaderCase{"NoLineFeedAtTheEnd", "a\nb", {"a", "b"}, {"a", "b"}},
+                    ReaderCase{"WindowsLineEnds", "new\r\nresign=on\r\n", {"new", "resign=on"}, {"new", "resign=on"}},
+                    ReaderCase{"CrGoesBeforeBlanksAreTrimmed", "go \r\n", {"go"}, {"go "}},
+                    ReaderCase{"CrInsideALineStays", "a\rb\n", {"a\rb"}, {"a\rb"}},
+                    ReaderCase{"LongLineInPieces",
+                               std::string(1500, 'x') + "\nz\n",
+                               {PIECE, std::string(477, 'x'), "z"},
+                               {PIECE, std::string(477, 'x'), "z"}},
+                    ReaderCase{"NulEndsTheText", std::string("ab\0cd\nz\n", 8), {"ab", "z"}, {"ab", "z"}}),
     [](const testing::TestParamInfo<ReaderCase>& param) { return std::string(param.param.name); });
 
 // At the end of input the reader gives no line, never the last one again.

@@ -42,9 +42,7 @@ TEST(EngineTurn, SearchedMoveWithoutBook) {
 // whatever it plays. With resigning on the engine gives up; off, it moves.
 const Lines LOST_POSITION = {"force", "edit", "#", "Kh1", "Pa2", "c", "Kf2", "Qg5", ".", "sd 4", "go"};
 
-TEST(EngineTurn, ResignsALostPosition) {
-    EXPECT_EQ(runXboardScript(LOST_POSITION), (Lines{"0-1 {White resigns}"}));
-}
+TEST(EngineTurn, ResignsALostPosition) { EXPECT_EQ(runXboardScript(LOST_POSITION), (Lines{"0-1 {White resigns}"})); }
 
 TEST(EngineTurn, PlaysOnWhenResigningIsOff) {
     const Lines output = runXboardScript(LOST_POSITION, {{"kestrove.ini", "mainHashSizeMB=1\nresign=off\n"}});

@@ -91,49 +91,48 @@ INSTANTIATE_TEST_SUITE_P(
         // WinBoard commands and moves mean nothing any more; unknown lines
         // pass without an answer.
         ExchangeCase{"WinBoardCommandsPassOver",
-                     {"xboard", "protover 2", "new", "ping 1", "e2e4", "level 40 5 0", "perft 1", "foo bar", "",
-                      "   ", "stop", "isready"},
+                     {"xboard", "protover 2", "new", "ping 1", "e2e4", "level 40 5 0", "perft 1", "foo bar", "", "   ",
+                      "stop", "isready"},
                      {"readyok"}},
-        ExchangeCase{"BlanksAndTabsSeparateWords", {"\t isready  ", "go \t perft\t2 "}, {"readyok", "Nodes searched: 400"}},
-        ExchangeCase{"Options",
-                     {"setoption name Hash value 2", "setoption name hash value 3", "setoption name Clear Hash",
-                      "setoption name OwnBook value false", "setoption name OwnBook value TRUE",
-                      "setoption name Unknown value 1", "setoption name Hash value 0",
-                      "setoption name Hash value 65536", "setoption name Hash value many",
-                      "setoption name OwnBook value maybe", "setoption", "isready"},
-                     {"info string unknown option Unknown",
-                      "info string Hash must be a number from 1 to 65535; it stays 3",
-                      "info string Hash must be a number from 1 to 65535; it stays 3",
-                      "info string Hash must be a number from 1 to 65535; it stays 3",
-                      "info string OwnBook must be true or false",
-                      "info string setoption needs: name <option> [value <value>]", "readyok"}},
+        ExchangeCase{
+            "BlanksAndTabsSeparateWords", {"\t isready  ", "go \t perft\t2 "}, {"readyok", "Nodes searched: 400"}},
+        ExchangeCase{
+            "Options",
+            {"setoption name Hash value 2", "setoption name hash value 3", "setoption name Clear Hash",
+             "setoption name OwnBook value false", "setoption name OwnBook value TRUE",
+             "setoption name Unknown value 1", "setoption name Hash value 0", "setoption name Hash value 65536",
+             "setoption name Hash value many", "setoption name OwnBook value maybe", "setoption", "isready"},
+            {"info string unknown option Unknown", "info string Hash must be a number from 1 to 65535; it stays 3",
+             "info string Hash must be a number from 1 to 65535; it stays 3",
+             "info string Hash must be a number from 1 to 65535; it stays 3",
+             "info string OwnBook must be true or false", "info string setoption needs: name <option> [value <value>]",
+             "readyok"}},
         // Names and the words name and value in any case; each refusal names
         // the option and keeps its value (the last accepted one).
-        ExchangeCase{"OptionsInAnyCase",
-                     {"setoption NAME hash VALUE 4", "setoption name hash value 0",
-                      "setoption name multipv value 4", "setoption name MultiPV value 0",
-                      "setoption name MULTIPV value 65", "setoption name MultiPV value 1x",
-                      "setoption name threads value 1", "setoption name Threads value 2",
-                      "setoption name move overhead value 0", "setoption name Move Overhead value 5001",
-                      "setoption name Move Overhead value -1", "setoption name Move  Overhead value 100",
-                      "setoption name MOVE OVERHEAD value 5000", "setoption name Move Overhead value 5001",
-                      "setoption name ponder value TRUE", "setoption name Ponder value yes",
-                      "setoption name Move Overheads value 1", "setoption name value 1", "isready"},
-                     {"info string Hash must be a number from 1 to 65535; it stays 4",
-                      "info string MultiPV must be a number from 1 to 64; it stays 4",
-                      "info string MultiPV must be a number from 1 to 64; it stays 4",
-                      "info string MultiPV must be a number from 1 to 64; it stays 4",
-                      "info string Threads must be a number from 1 to 1; it stays 1",
-                      "info string Move Overhead must be a number from 0 to 5000; it stays 0",
-                      "info string Move Overhead must be a number from 0 to 5000; it stays 0",
-                      "info string Move Overhead must be a number from 0 to 5000; it stays 5000",
-                      "info string Ponder must be true or false", "info string unknown option Move Overheads",
-                      "info string setoption needs: name <option> [value <value>]", "readyok"}},
+        ExchangeCase{
+            "OptionsInAnyCase",
+            {"setoption NAME hash VALUE 4", "setoption name hash value 0", "setoption name multipv value 4",
+             "setoption name MultiPV value 0", "setoption name MULTIPV value 65", "setoption name MultiPV value 1x",
+             "setoption name threads value 1", "setoption name Threads value 2", "setoption name move overhead value 0",
+             "setoption name Move Overhead value 5001", "setoption name Move Overhead value -1",
+             "setoption name Move  Overhead value 100", "setoption name MOVE OVERHEAD value 5000",
+             "setoption name Move Overhead value 5001", "setoption name ponder value TRUE",
+             "setoption name Ponder value yes", "setoption name Move Overheads value 1", "setoption name value 1",
+             "isready"},
+            {"info string Hash must be a number from 1 to 65535; it stays 4",
+             "info string MultiPV must be a number from 1 to 64; it stays 4",
+             "info string MultiPV must be a number from 1 to 64; it stays 4",
+             "info string MultiPV must be a number from 1 to 64; it stays 4",
+             "info string Threads must be a number from 1 to 1; it stays 1",
+             "info string Move Overhead must be a number from 0 to 5000; it stays 0",
+             "info string Move Overhead must be a number from 0 to 5000; it stays 0",
+             "info string Move Overhead must be a number from 0 to 5000; it stays 5000",
+             "info string Ponder must be true or false", "info string unknown option Move Overheads",
+             "info string setoption needs: name <option> [value <value>]", "readyok"}},
         ExchangeCase{"PerftFromTheStart", {"position startpos", "go perft 3"}, {"Nodes searched: 8902"}},
         ExchangeCase{"PerftZeroCountsThePosition", {"go perft 0"}, {"Nodes searched: 1"}},
-        ExchangeCase{"MovesFromTheStart",
-                     {"position startpos moves e2e4 e7e5 g1f3", "go perft 2"},
-                     {"Nodes searched: 779"}},
+        ExchangeCase{
+            "MovesFromTheStart", {"position startpos moves e2e4 e7e5 g1f3", "go perft 2"}, {"Nodes searched: 779"}},
         // Castling rights as given: the placement alone would give all four.
         ExchangeCase{"CastlingRightsAsGiven",
                      {"position fen r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "go perft 1",
@@ -141,12 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "position fen r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1 moves e1c1"},
                      {"Nodes searched: 25", "Nodes searched: 24", refused("illegal move e1c1")}},
         // The en-passant square of the FEN: e5xf6 exists only with it.
-        ExchangeCase{"EnPassantSquareAsGiven",
-                     {"position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "go perft 2",
-                      "position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3 moves e5f6",
-                      "go perft 1",
-                      "position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 3 moves e5f6"},
-                     {"Nodes searched: 707", "Nodes searched: 29", refused("illegal move e5f6")}},
+        ExchangeCase{
+            "EnPassantSquareAsGiven",
+            {"position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3", "go perft 2",
+             "position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3 moves e5f6", "go perft 1",
+             "position fen rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 3 moves e5f6"},
+            {"Nodes searched: 707", "Nodes searched: 29", refused("illegal move e5f6")}},
         ExchangeCase{"FenWithoutCounters",
                      {std::string("position fen ") + KIWIPETE + " w KQkq -", "go perft 2"},
                      {"Nodes searched: 2039"}},
@@ -156,27 +155,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Nodes searched: 20"}},
         // Each refusal leaves the last accepted position (after e2e4: 20
         // black moves) in place, moves included.
-        ExchangeCase{"RefusalsKeepThePreviousPosition",
-                     {"position startpos moves e2e4",
-                      "position",
-                      "position sideways",
-                      "position fen",
-                      "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
-                      "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra",
-                      "position startpos mvoes e2e4",
-                      "position startpos moves e7e5",
-                      "position startpos moves e2e4 e7e5 e1e2x",
-                      "position startpos moves e2e4 e7e5 e4e5",
-                      "position fen 4k3/8/8/8/8/8/8/R3K3 w - - 0 1 moves a1a8 e8f8",
-                      "position fen 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1 moves e1f1 e2e1 e1f2",
-                      "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 d1d3",
-                      "go perft 1"},
-                     {refused("startpos or fen expected"), refused("startpos or fen expected"),
-                      refused("a position needs four or six fields"), refused("each side must have exactly one king"),
-                      refused("a position has at most six fields"),
-                      refused("expected \"moves\" after the starting position"), refused("illegal move e7e5"),
-                      refused("illegal move e1e2x"), refused("illegal move e4e5"), refused("illegal move e8f8"),
-                      refused("illegal move e1f2"), refused("illegal move d1d3"), "Nodes searched: 20"}},
+        ExchangeCase{
+            "RefusalsKeepThePreviousPosition",
+            {"position startpos moves e2e4", "position", "position sideways", "position fen",
+             "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1 extra",
+             "position startpos mvoes e2e4", "position startpos moves e7e5", "position startpos moves e2e4 e7e5 e1e2x",
+             "position startpos moves e2e4 e7e5 e4e5", "position fen 4k3/8/8/8/8/8/8/R3K3 w - - 0 1 moves a1a8 e8f8",
+             "position fen 4k3/8/8/8/8/8/4r3/4K3 w - - 0 1 moves e1f1 e2e1 e1f2",
+             "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 d1d3", "go perft 1"},
+            {refused("startpos or fen expected"), refused("startpos or fen expected"),
+             refused("a position needs four or six fields"), refused("each side must have exactly one king"),
+             refused("a position has at most six fields"), refused("expected \"moves\" after the starting position"),
+             refused("illegal move e7e5"), refused("illegal move e1e2x"), refused("illegal move e4e5"),
+             refused("illegal move e8f8"), refused("illegal move e1f2"), refused("illegal move d1d3"),
+             "Nodes searched: 20"}},
         ExchangeCase{"NewGameStartsFromTheInitialPosition",
                      {"position startpos moves e2e4", "ucinewgame", "go perft 1"},
                      {"Nodes searched: 20"}},
@@ -221,8 +213,8 @@ TEST(UciMode, WinBoardLinesBeforeTheSwitchStillWork) {
 }
 
 bool isMoveText(const std::string& w) {
-    const bool squares = w.size() >= 4 && w[0] >= 'a' && w[0] <= 'h' && w[1] >= '1' && w[1] <= '8' &&
-                         w[2] >= 'a' && w[2] <= 'h' && w[3] >= '1' && w[3] <= '8';
+    const bool squares = w.size() >= 4 && w[0] >= 'a' && w[0] <= 'h' && w[1] >= '1' && w[1] <= '8' && w[2] >= 'a' &&
+                         w[2] <= 'h' && w[3] >= '1' && w[3] <= '8';
     return squares && (w.size() == 4 || (w.size() == 5 && std::string("nbrq").find(w[4]) != std::string::npos));
 }
 
@@ -637,8 +629,8 @@ TEST(UciPonder, BestMoveNamesALegalReply) {
          {std::string("position startpos"), std::string("position fen ") + KIWIPETE + " w KQkq - 0 1",
           std::string("position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1")}) {
         SCOPED_TRACE(position);
-        const Lines out = withoutSearchInfo(
-            runUciSearch({"setoption name OwnBook value false", position, "go depth 5"}));
+        const Lines out =
+            withoutSearchInfo(runUciSearch({"setoption name OwnBook value false", position, "go depth 5"}));
         ASSERT_EQ(out.size(), 1u);
         const std::string move = wordAfter(out[0], "bestmove");
         const std::string reply = wordAfter(out[0], "ponder");
@@ -691,8 +683,8 @@ void expectRankedLines(const Lines& out, std::size_t count, const std::vector<st
 // with check, or takes the rook: three lines in that order.
 TEST(UciMultiPv, RanksThreeLines) {
     const char* const position = "position fen 7k/4n1pp/1r6/7q/3B1N2/8/PP6/K3R3 w - - 0 1";
-    const Lines out = runUciSearch({"setoption name OwnBook value false", "setoption name MultiPV value 3", position,
-                                    "go depth 4"});
+    const Lines out =
+        runUciSearch({"setoption name OwnBook value false", "setoption name MultiPV value 3", position, "go depth 4"});
     expectRankedLines(out, 3);
     const Lines last = linesByDepth(out).back();
     ASSERT_EQ(last.size(), 3u);
@@ -704,8 +696,8 @@ TEST(UciMultiPv, RanksThreeLines) {
 
 // More lines asked for than there are legal moves: one line per move.
 TEST(UciMultiPv, NoMoreLinesThanMoves) {
-    const Lines out = runUciSearch({"setoption name MultiPV value 64", "position fen 7k/8/8/8/8/8/8/R3K3 b - - 0 1",
-                                    "go depth 4"});
+    const Lines out =
+        runUciSearch({"setoption name MultiPV value 64", "position fen 7k/8/8/8/8/8/8/R3K3 b - - 0 1", "go depth 4"});
     expectRankedLines(out, 3, {"h8g7", "h8h7", "h8g8"});
 }
 
@@ -723,9 +715,9 @@ TEST(UciSearchMoves, RestrictTheRoot) {
                           Case{"1", "go searchmoves g1f3 depth 3", {"g1f3"}, 0},
                           Case{"2", "go searchmoves g1f3 depth 3", {"g1f3"}, 1}}) {
         SCOPED_TRACE(c.go);
-        const Lines out = runUciSearch({"setoption name OwnBook value false",
-                                        std::string("setoption name MultiPV value ") + c.lines, "position startpos",
-                                        c.go});
+        const Lines out =
+            runUciSearch({"setoption name OwnBook value false", std::string("setoption name MultiPV value ") + c.lines,
+                          "position startpos", c.go});
         ASSERT_FALSE(out.empty());
         const std::string best = wordAfter(out.back(), "bestmove");
         EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), best), c.allowed.end()) << out.back();
@@ -742,8 +734,8 @@ TEST(UciSearchMoves, RestrictTheRoot) {
 
 // No chosen move is legal: every move is searched, as without the word.
 TEST(UciSearchMoves, NoneLegalSearchesEveryMove) {
-    const Lines out = runUciSearch({"setoption name OwnBook value false", "position startpos",
-                                    "go depth 3 searchmoves e2e5 a1a1 xyz"});
+    const Lines out = runUciSearch(
+        {"setoption name OwnBook value false", "position startpos", "go depth 3 searchmoves e2e5 a1a1 xyz"});
     ASSERT_FALSE(out.empty());
     EXPECT_TRUE(isInitialMove(wordAfter(out.back(), "bestmove"))) << out.back();
 }
@@ -757,8 +749,8 @@ TEST(UciMate, EndsWhenTheMateIsFound) {
     const std::string reply = wordAfter(out.back(), "ponder");
     ASSERT_FALSE(reply.empty()) << out.back();
     // After the best move and the expected reply, a mate in one is left.
-    const Lines after = runUciSearch({"position fen 6k1/8/5K2/8/8/8/8/1R6 w - - 0 1 moves " + best + " " + reply,
-                                      "go mate 1"});
+    const Lines after =
+        runUciSearch({"position fen 6k1/8/5K2/8/8/8/8/1R6 w - - 0 1 moves " + best + " " + reply, "go mate 1"});
     ASSERT_GE(after.size(), 2u);
     EXPECT_NE(after[after.size() - 2].find(" score mate 1 "), std::string::npos) << after[after.size() - 2];
 }

@@ -52,10 +52,10 @@ struct BudgetCase {
 
 TEST(UciTime, ClockBudget) {
     for (const BudgetCase c : {BudgetCase{10000, 100, 0, 9950 / 30 + 75}, BudgetCase{10000, 0, 10, 995},
-                               BudgetCase{10000, 0, 1, 4975},            // one move to go: half of it
-                               BudgetCase{10000, 0, 500, 9950 / 50},     // a far horizon counts as 50 moves
-                               BudgetCase{200, 100, 0, 75},              // the increment, within half of what is left
-                               BudgetCase{40, 100, 0, 0},                // less than the reserve
+                               BudgetCase{10000, 0, 1, 4975},         // one move to go: half of it
+                               BudgetCase{10000, 0, 500, 9950 / 50},  // a far horizon counts as 50 moves
+                               BudgetCase{200, 100, 0, 75},           // the increment, within half of what is left
+                               BudgetCase{40, 100, 0, 0},             // less than the reserve
                                BudgetCase{0, 0, 0, 0}}) {
         EXPECT_EQ(clockBudgetMs(clock(c.remaining, c.remaining, c.increment, c.movesToGo), WHITE), c.expectedMs)
             << c.remaining << " " << c.increment << " " << c.movesToGo;
@@ -84,8 +84,8 @@ std::int64_t moveCostMs(const GoLimits& limits, std::int64_t delayMs) {
 // the clock never runs out.
 TEST(UciTime, ControlsFromOneSecondNeverRunOut) {
     const Control controls[] = {
-        {"1+0.01", 1000, 10, 0, 5},       {"2+0.02", 2000, 20, 0, 8},     {"10+0.1", 10000, 100, 0, 30},
-        {"60+0.6", 60000, 600, 0, 30},    {"40/10", 10000, 0, 40, 30},    {"40/2", 2000, 0, 40, 8},
+        {"1+0.01", 1000, 10, 0, 5},         {"2+0.02", 2000, 20, 0, 8},        {"10+0.1", 10000, 100, 0, 30},
+        {"60+0.6", 60000, 600, 0, 30},      {"40/10", 10000, 0, 40, 30},       {"40/2", 2000, 0, 40, 8},
         {"1 move in 0.2 s", 200, 0, 1, 20}, {"1 move in 1 s", 1000, 0, 1, 30}, {"5/1+0.01", 1000, 10, 5, 5},
     };
     for (const Control& c : controls) {

@@ -29,7 +29,8 @@ void copyPieces(const Board& from, Board& to, SquareMap map, bool swapColours) {
 void setUpColourFlipped(const Game& source, Game& twin) {
     const PlyRecord& from = source.current();
     twin.clearGame();
-    copyPieces(source.board, twin.board, [](int s) { return eval::mirrorSquare(s); }, true);
+    copyPieces(
+        source.board, twin.board, [](int s) { return eval::mirrorSquare(s); }, true);
     twin.setUpFromBoard(opponentOf(from.sideToMove));
     PlyRecord& to = twin.current();
     to.hasCastled = {from.hasCastled[BLACK], from.hasCastled[WHITE]};
@@ -40,7 +41,8 @@ void setUpColourFlipped(const Game& source, Game& twin) {
 void setUpFileMirrored(const Game& source, Game& twin) {
     const PlyRecord& from = source.current();
     twin.clearGame();
-    copyPieces(source.board, twin.board, [](int s) { return fileMirror(s); }, false);
+    copyPieces(
+        source.board, twin.board, [](int s) { return fileMirror(s); }, false);
     twin.setUpFromBoard(from.sideToMove);
     PlyRecord& to = twin.current();
     to.castlingRights = 0;

@@ -71,9 +71,12 @@ TEST_F(EvalDriver, LazyExitNeverCrossesTheWindow) {
             const int full = evaluateWide(evaluator, *game);
             for (const auto& w : windows) {
                 const int lazy = evaluator.evaluate(ply(), w[0], w[1]);
-                if (full <= w[0]) EXPECT_LE(lazy, w[0]) << placementOf(*game);
-                else if (full >= w[1]) EXPECT_GE(lazy, w[1]) << placementOf(*game);
-                else EXPECT_EQ(lazy, full) << placementOf(*game);
+                if (full <= w[0])
+                    EXPECT_LE(lazy, w[0]) << placementOf(*game);
+                else if (full >= w[1])
+                    EXPECT_GE(lazy, w[1]) << placementOf(*game);
+                else
+                    EXPECT_EQ(lazy, full) << placementOf(*game);
             }
         }
     }

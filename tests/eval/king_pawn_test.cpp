@@ -88,7 +88,8 @@ TEST_F(EvalKingPawn, ScoresWithPositionalTerm) {
         {"8/8/8/P7/8/8/8/4K2k w", 609, "win 600, kings 7 and 5 from a6, pawn 3 from a8: 2 * 2 + 8 - 3"},
         {"8/8/8/P7/8/8/8/4K2k b", -609, "the same for black to move"},
         {"k7/8/8/8/P2K4/8/8/8 w", 4, "draw 0, both kings 3 from a5, pawn 4 from a8: 0 + 8 - 4"},
-        {"8/8/8/8/8/8/4p3/K6k w", -609, "black's e-pawn runs: -600, kings 4 and 3 from e1, pawn 1 from e1: -(2 + 8 - 1)"},
+        {"8/8/8/8/8/8/4p3/K6k w", -609,
+         "black's e-pawn runs: -600, kings 4 and 3 from e1, pawn 1 from e1: -(2 + 8 - 1)"},
     };
     for (const Case& c : cases) {
         setUp(c.fen);
@@ -113,7 +114,7 @@ TEST(EvalFiftyMoveScale, PullsLargeScoresTowardZero) {
         int expected;
     };
     const Case cases[] = {
-        {640, 60, 610}, {640, 100, 590}, {640, 255, 590}, {640, 0, 640}, {640, 1, 640}, {-640, 60, -610},
+        {640, 60, 610},  {640, 100, 590}, {640, 255, 590},   {640, 0, 640},     {640, 1, 640}, {-640, 60, -610},
         {150, 100, 150}, {151, 100, 101}, {-150, 100, -150}, {-151, 100, -101}, {0, 100, 0},
     };
     for (const Case& c : cases) {

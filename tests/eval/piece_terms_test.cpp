@@ -58,17 +58,17 @@ TEST_F(EvalPieceTerms, KingShelter) {
         int expected;
     };
     const Case cases[] = {
-        {"q5k1/8/8/8/8/8/5PPP/6K1 w", G1, 0},        // an intact shield
-        {"q5k1/8/8/8/8/8/5P1P/6K1 w", G1, -20},      // g2 gone, g3 empty: -6 - 4, doubled by the queen
-        {"6k1/8/8/8/8/8/5P1P/6K1 w", G1, -10},       // the same without an enemy queen
-        {"q5k1/8/8/8/8/8/5PNP/6K1 w", G1, -14},      // a knight on g2 shelters half: -3, g3 empty -4
-        {"q5k1/8/8/8/8/6P1/5P1P/6K1 w", G1, -12},    // g2 empty, a pawn behind on g3: -6
-        {"q5k1/8/8/8/8/6N1/5P1P/6K1 w", G1, -16},    // g2 empty, a knight on g3: -6 - 2
-        {"q6k/8/8/8/8/8/6PP/7K w", H1, 0},           // in the corner the file beyond h is skipped
+        {"q5k1/8/8/8/8/8/5PPP/6K1 w", G1, 0},      // an intact shield
+        {"q5k1/8/8/8/8/8/5P1P/6K1 w", G1, -20},    // g2 gone, g3 empty: -6 - 4, doubled by the queen
+        {"6k1/8/8/8/8/8/5P1P/6K1 w", G1, -10},     // the same without an enemy queen
+        {"q5k1/8/8/8/8/8/5PNP/6K1 w", G1, -14},    // a knight on g2 shelters half: -3, g3 empty -4
+        {"q5k1/8/8/8/8/6P1/5P1P/6K1 w", G1, -12},  // g2 empty, a pawn behind on g3: -6
+        {"q5k1/8/8/8/8/6N1/5P1P/6K1 w", G1, -16},  // g2 empty, a knight on g3: -6 - 2
+        {"q6k/8/8/8/8/8/6PP/7K w", H1, 0},         // in the corner the file beyond h is skipped
         {"q6k/8/8/8/8/8/6P1/7K w", H1, -20},
-        {"q3k3/8/8/8/8/8/8/4K3 w", E1, -60},         // the worst shelter against a queen
+        {"q3k3/8/8/8/8/8/8/4K3 w", E1, -60},  // the worst shelter against a queen
         {"4k3/8/8/8/8/8/8/4K3 w", E1, -30},
-        {"6k1/5ppp/8/8/8/8/8/Q5K1 w", G8, 0},        // black's shield, in front means downward
+        {"6k1/5ppp/8/8/8/8/8/Q5K1 w", G8, 0},  // black's shield, in front means downward
         {"6k1/5p1p/8/8/8/8/8/Q5K1 w", G8, -20},
     };
     for (const Case& c : cases) {
@@ -83,8 +83,7 @@ TEST_F(EvalPieceTerms, TermsOfSinglePieces) {
         {"4k3/8/8/8/8/8/8/4RK2 w", WHITE, E1, 20,
          "open file 6, enemy king on the file 10, no tropism at 7, mobility 11 squares: 5 * 7 / 8 = 4"},
         {"4k3/4p3/8/8/8/8/8/4RK2 w", WHITE, E1, 7, "half-open file 4, mobility 10 squares: 4 * 7 / 8 = 3"},
-        {"7k/8/8/8/8/8/P7/RN2K3 w", WHITE, A1, -1,
-         "half-open 4, boxed in: -6 * 7 / 8 truncates to -5"},
+        {"7k/8/8/8/8/8/P7/RN2K3 w", WHITE, A1, -1, "half-open 4, boxed in: -6 * 7 / 8 truncates to -5"},
         {"7k/8/8/8/8/8/3P4/3QK3 w", WHITE, D1, 2, "queen on a half-open file 2, king 7 away: no tropism"},
         {"7k/6Q1/8/8/8/8/8/4K3 w", WHITE, G7, 28, "table 10, open file 2, tropism 10, open file by the king 6"},
         {"7k/8/8/8/8/8/1P1P4/2B1K3 w", WHITE, C1, -2, "table 1, boxed in by own pawns: -4 * 6 / 8 = -3"},

@@ -68,8 +68,7 @@ protected:
         setUpColourFlipped(*game, *twin);
         const int windows[][2] = {{WIDE_ALPHA, WIDE_BETA}, {-50, 50}, {-400, -200}, {200, 400}, {0, 1}};
         for (const auto& w : windows) {
-            EXPECT_EQ(evaluator.evaluate(game->current(), w[0], w[1]),
-                      evaluator.evaluate(twin->current(), w[0], w[1]))
+            EXPECT_EQ(evaluator.evaluate(game->current(), w[0], w[1]), evaluator.evaluate(twin->current(), w[0], w[1]))
                 << label << " window " << w[0] << ".." << w[1] << "\n  position " << placementOf(*game)
                 << "\n  twin     " << placementOf(*twin);
         }
@@ -84,8 +83,10 @@ protected:
 
 TEST_F(EvalSymmetry, ChosenPositionsScoreAsTheirColourFlippedTwins) {
     for (const SymmetryCase& c : symmetryCases) {
-        if (*c.fen) ASSERT_TRUE(setUpPosition(*game, c.fen)) << c.fen;
-        else game->resetToStartPosition();
+        if (*c.fen)
+            ASSERT_TRUE(setUpPosition(*game, c.fen)) << c.fen;
+        else
+            game->resetToStartPosition();
         ASSERT_TRUE(playMoves(*game, c.moves)) << c.moves;
         expectSymmetric(std::string(c.fen) + " " + c.moves);
     }

@@ -46,18 +46,17 @@ const std::string DEPTH_CAP = "sd " + std::to_string(HARNESS_MAX_DEPTH);
 TEST(FuzzHarness, TheEngineReadsBackTheLinesTheHarnessCapped) {
     const std::string inputs[] = {
         "new\ngo\n",
-        "new\r \r\ngo\n",                // "new\r": must not read back as "new"
-        "new\r\r\nsd 9\r\r\ngo\r\n",     // doubled CR on every line
-        "{new}\ngo\n",                   // a braced command is the command
-        "  new  \t\nsd 40\nperft 9\n",   // blanks around, tab inside
+        "new\r \r\ngo\n",               // "new\r": must not read back as "new"
+        "new\r\r\nsd 9\r\r\ngo\r\n",    // doubled CR on every line
+        "{new}\ngo\n",                  // a braced command is the command
+        "  new  \t\nsd 40\nperft 9\n",  // blanks around, tab inside
         "sd 99999999999\nsd -3\nsd 2\r \r\n",
         std::string("new\0x\ngo\n", 9),  // a NUL ends the line for the engine
         "e2e4\rnew\ngo",                 // lone CR inside, no final line feed
     };
     for (const std::string& input : inputs) {
         SCOPED_TRACE(input);
-        const std::string script =
-            harnessScript(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+        const std::string script = harnessScript(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
         const std::vector<std::string> engineLines = consoleLines(script);
         ASSERT_FALSE(engineLines.empty());
         EXPECT_EQ(engineLines.front(), DEPTH_CAP);
@@ -116,7 +115,7 @@ TEST(FuzzHarness, CapsUciLimits) {
         {"setoption name Hash value 4096", "setoption name Hash value 2"},
         {"setoption  NAME hash VALUE 64 more", "setoption name Hash value 2"},
         {"setoption name Hash value 99999", "setoption name Hash value 99999"},  // refused
-        {"setoption name Hash value +64", "setoption name Hash value +64"},    // refused
+        {"setoption name Hash value +64", "setoption name Hash value +64"},      // refused
         {"setoption name Hash value 1", "setoption name Hash value 1"},
         {"setoption name Clear Hash", "setoption name Clear Hash"},
         {"setoption name Big Hash value 4096", "setoption name Big Hash value 4096"},
@@ -124,8 +123,7 @@ TEST(FuzzHarness, CapsUciLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         const std::string input = std::string(c.input) + "\n";
-        const std::string script =
-            harnessScript(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+        const std::string script = harnessScript(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
         const std::vector<std::string> engineLines = consoleLines(script);
         ASSERT_EQ(engineLines.size(), 2u);
         EXPECT_EQ(engineLines[1], c.expected);

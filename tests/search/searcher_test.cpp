@@ -226,8 +226,8 @@ TEST(Search, ResultIsAlwaysALegalMove) {
     const char* fens[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w",
-        "4k3/8/8/8/1b6/8/3P4/4K3 w",            // pinned pawn
-        "4k3/8/8/8/8/8/3q4/4K3 w",              // in check
+        "4k3/8/8/8/1b6/8/3P4/4K3 w",  // pinned pawn
+        "4k3/8/8/8/8/8/3q4/4K3 w",    // in check
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w",
     };
     for (const char* fen : fens) {

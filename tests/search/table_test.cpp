@@ -33,7 +33,7 @@ TEST(TranspositionTable, ProbeAnswersByBoundAndDepth) {
         {EXACT, 35, 2, 3, -100, 100, NO_HASH_SCORE},  // too shallow
         {UPPER_BOUND, 40, 3, 3, 50, 100, 50},         // at most 40: fails low at 50
         {UPPER_BOUND, 40, 3, 3, 30, 100, NO_HASH_SCORE},
-        {LOWER_BOUND, 40, 3, 3, -100, 30, 30},        // at least 40: fails high at 30
+        {LOWER_BOUND, 40, 3, 3, -100, 30, 30},  // at least 40: fails high at 30
         {LOWER_BOUND, 40, 3, 3, -100, 50, NO_HASH_SCORE},
     };
     for (const Case& c : cases) {

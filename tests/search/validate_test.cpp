@@ -43,15 +43,15 @@ TEST(StoredMove, IsAcceptedOnlyWhenThePositionAllowsIt) {
         {"4k3/8/8/8/8/8/8/1N2K3 w", "", makeMoveRecord(B1, C3, 0, QUEEN), false},
         // Castling.
         {"4k3/8/8/8/8/8/8/4K2R w", "", makeMoveRecord(E1, G1), true},
-        {"4k3/8/8/8/8/8/8/r3K2R w", "", makeMoveRecord(E1, G1), false},      // in check
-        {"4k3/8/8/8/8/8/8/4K2R w", "", makeMoveRecord(E1, C1), false},       // no rook
-        {"4kr2/8/8/8/8/8/8/4K2R w", "", makeMoveRecord(E1, G1), false},      // f1 attacked
-        {"4k1r1/8/8/8/8/8/8/4K2R w", "", makeMoveRecord(E1, G1), false},     // g1 attacked
-        {"4k3/8/8/8/8/8/8/4KB1R w", "", makeMoveRecord(E1, G1), false},      // f1 occupied
-        {"4k3/8/8/8/8/8/8/4K1NR w", "", makeMoveRecord(E1, G1), false},      // g1 occupied
-        {"4k3/8/8/8/8/8/8/4K3 w", "", makeMoveRecord(E1, G1), false},        // no rook
+        {"4k3/8/8/8/8/8/8/r3K2R w", "", makeMoveRecord(E1, G1), false},   // in check
+        {"4k3/8/8/8/8/8/8/4K2R w", "", makeMoveRecord(E1, C1), false},    // no rook
+        {"4kr2/8/8/8/8/8/8/4K2R w", "", makeMoveRecord(E1, G1), false},   // f1 attacked
+        {"4k1r1/8/8/8/8/8/8/4K2R w", "", makeMoveRecord(E1, G1), false},  // g1 attacked
+        {"4k3/8/8/8/8/8/8/4KB1R w", "", makeMoveRecord(E1, G1), false},   // f1 occupied
+        {"4k3/8/8/8/8/8/8/4K1NR w", "", makeMoveRecord(E1, G1), false},   // g1 occupied
+        {"4k3/8/8/8/8/8/8/4K3 w", "", makeMoveRecord(E1, G1), false},     // no rook
         {"4k3/8/8/8/8/8/8/R3K3 w", "", makeMoveRecord(E1, C1), true},
-        {"4k3/8/8/8/8/8/8/RN2K3 w", "", makeMoveRecord(E1, C1), false},      // b1 occupied
+        {"4k3/8/8/8/8/8/8/RN2K3 w", "", makeMoveRecord(E1, C1), false},  // b1 occupied
         {"4k3/8/8/8/8/8/8/4K2R w", "e1e2 e8d8 e2e1 d8e8", makeMoveRecord(E1, G1), false},
         // King steps.
         {"4k3/8/8/8/8/2n5/8/4K3 w", "", makeMoveRecord(E1, E2), false},
