@@ -18,7 +18,8 @@ check_file_list() { # ROOT EXPECTED...
 $(diff <(echo "$expected") <(echo "$actual"))"
 }
 
-# XBoard's plugin form: the spec line, the command, the variants.
+# XBoard's plugin file: its fixed header line (XBoard's own text, verbatim),
+# the command, the variants.
 check_plugin_file() { # ROOT PREFIX
   local file="$1$2/share/games/plugins/xboard/kestrove.eng"
   local expected
