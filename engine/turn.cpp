@@ -161,11 +161,8 @@ void WinBoardEngine::reportEnd(GameStatus status) {
     switch (status) {
         case STATUS_ILLEGAL_POSITION: sendError("Illegal position", "please create a legal one"); break;
         case STATUS_CHECKMATE:
-            if (whiteToMove) {
-                sendResult("0-1", "Black mates");
-            } else {
-                sendResult("1-0", "White mates");
-            }
+            // The side to move is the one mated.
+            sendResult(whiteToMove ? "0-1" : "1-0", whiteToMove ? "Black mates" : "White mates");
             break;
         case STATUS_STALEMATE: sendDraw("Stalemate"); break;
         case STATUS_MATERIAL_DRAW: sendDraw("Technical drawn"); break;
@@ -173,11 +170,7 @@ void WinBoardEngine::reportEnd(GameStatus status) {
         case STATUS_REPETITION_DRAW: sendDraw("Drawn by threefold repetition"); break;
         case STATUS_RESIGNED:
             // The engine resigns on its own turn, so the side to move is its side.
-            if (whiteToMove) {
-                sendResult("0-1", "White resigns");
-            } else {
-                sendResult("1-0", "Black resigns");
-            }
+            sendResult(whiteToMove ? "0-1" : "1-0", whiteToMove ? "White resigns" : "Black resigns");
             break;
         case GAME_ON: break;
     }
