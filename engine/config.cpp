@@ -1,10 +1,12 @@
 #include "engine/config.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "engine/numbers.h"
 #include "engine/output.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -20,6 +22,31 @@ void applyHashSize(const char* value, Configuration& config, const char* fileNam
     config.mainHashSizeMB = static_cast<std::uint16_t>(size);
 }
 
+// Only digits count, so "elo=1500x" or "elo=-3" is not quietly read as a
+// rating; a rating outside the calibrated range is clamped.
+void applyElo(const char* value, Configuration& config, const char* fileName) {
+    const std::string prefix = std::string("config file \"") + fileName + "\": elo=" + value;
+    const bool digitsOnly = *value != '\0' && std::strspn(value, "0123456789") == std::strlen(value);
+    if (!digitsOnly) {
+        sendUserError((prefix + " is not a rating (0 for full strength, or " + std::to_string(MIN_LEVEL_ELO) + " to " +
+                       std::to_string(MAX_LEVEL_ELO) + "), ignored")
+                          .c_str());
+        return;
+    }
+    const std::int64_t elo = readNumber(value);
+    if (elo == FULL_STRENGTH_ELO_SETTING) {
+        config.elo = FULL_STRENGTH_ELO_SETTING;
+        return;
+    }
+    const int clamped = static_cast<int>(std::clamp<std::int64_t>(elo, MIN_LEVEL_ELO, MAX_LEVEL_ELO));
+    if (clamped != elo) {
+        sendUserError((prefix + " is outside " + std::to_string(MIN_LEVEL_ELO) + " to " +
+                       std::to_string(MAX_LEVEL_ELO) + ", playing at " + std::to_string(clamped))
+                          .c_str());
+    }
+    config.elo = clamped;
+}
+
 void applyLine(char* line, Configuration& config, const char* fileName) {
     char* equals = std::strchr(line, '=');
     if (equals == nullptr) return;
@@ -30,6 +57,8 @@ void applyLine(char* line, Configuration& config, const char* fileName) {
         applyHashSize(value, config, fileName);
     } else if (std::strcmp(key, "resign") == 0) {
         config.resignEnabled = std::strcmp(value, "on") == 0 || std::strcmp(value, "yes") == 0;
+    } else if (std::strcmp(key, "elo") == 0) {
+        applyElo(value, config, fileName);
     }
 }
 

@@ -3,6 +3,9 @@
 // a line without "=" or with an unknown key is ignored.
 //   mainHashSizeMB  transposition table size in megabytes, 0 to 65535 (64); 0 counts as 1
 //   resign          "on" or "yes" lets the engine resign; anything else not (on)
+//   elo             a playing strength for people (search/strength.h); 0 or
+//                   absent is full strength, other values are clamped to the
+//                   calibrated range with a message
 #pragma once
 
 #include <cstdint>
@@ -15,10 +18,13 @@ inline constexpr std::uint16_t DEFAULT_HASH_SIZE_MB = 64;
 // The size is kept in 16 bits; a value that does not fit is refused with a
 // message. Sizes the machine cannot allocate are halved by the table itself.
 inline constexpr std::int64_t MAX_HASH_SIZE_MB = 65535;
+// The elo key's value for full strength.
+inline constexpr int FULL_STRENGTH_ELO_SETTING = 0;
 
 struct Configuration {
     std::uint16_t mainHashSizeMB = DEFAULT_HASH_SIZE_MB;
     bool resignEnabled = true;
+    int elo = FULL_STRENGTH_ELO_SETTING;
 };
 
 // Applies every line of an open file; a key given twice takes its last value.

@@ -25,6 +25,7 @@ WinBoardEngine::WinBoardEngine(const DataFolders& installedFolders) : dataFolder
     readConfigFile(fileLine_, config, dataFolders_.locate(CONFIG_FILE_NAME, dataFilePath_));
     mainHashSizeMB_ = config.mainHashSizeMB;
     resignEnabled_ = config.resignEnabled;
+    if (config.elo != FULL_STRENGTH_ELO_SETTING) strength_.setElo(config.elo);
     // The game is large: built once on the heap, never on the stack.
     game_ = std::make_unique<Game>();
     search_ = std::make_unique<Searcher>(*game_, mainHashSizeMB_, engineClock_);

@@ -30,6 +30,7 @@
 #include "engine/tokenizer.h"
 #include "search/clock.h"
 #include "search/searcher.h"
+#include "search/strength.h"
 
 // engineSide_ and editSideToMove_ when no colour is meant.
 inline constexpr std::uint8_t NO_SIDE = 2;
@@ -114,6 +115,7 @@ private:
     void handleEngineToMove();
     bool playBookMove();
     bool searchAndMove(std::uint32_t startTime);
+    void thinkAtLeast(std::uint32_t startTime, std::uint32_t thinkingTime) const;
     bool shouldResign() const;
     std::uint32_t timeBudget();
     void handleUserMove(const char* token, bool& recognized);
@@ -153,6 +155,7 @@ private:
     std::uint32_t remaining_ = 0;
     std::uint16_t movesToGo_ = 0;
     std::uint16_t mainHashSizeMB_ = DEFAULT_HASH_SIZE_MB;
+    PlayingStrength strength_;  // from the configuration's elo key
     std::unique_ptr<Searcher> search_;
     std::unique_ptr<Game> game_;
     std::unique_ptr<OpeningBook> book_;

@@ -1,9 +1,13 @@
 // The engine's turn, the user's moves and the end-of-game check.
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "board/draw.h"
+#include "board/keys.h"
 #include "board/notation.h"
 #include "engine/engine.h"
 #include "engine/output.h"
@@ -15,6 +19,9 @@ namespace {
 constexpr std::int16_t RESIGN_EVALUATION = -600;
 constexpr std::size_t PROMOTION_LETTER = 4;
 constexpr const char* NO_ROOM_FOR_MOVE = "No room for another move in the game record";
+
+// How often a weakened level looks at the clock while it takes its time.
+constexpr std::chrono::milliseconds THINKING_PAUSE_STEP{5};
 
 using MoveText = std::array<char, 8>;
 
@@ -53,7 +60,8 @@ void WinBoardEngine::handleEngineToMove() {
     }
     const std::uint32_t startTime = engineClock_.read();
     engineClock_.start();
-    if (!(bookEnabled_ && playBookMove()) && !searchAndMove(startTime)) {
+    const bool mayPlayBook = bookEnabled_ && strength_.playsBookMoves();
+    if (!(mayPlayBook && playBookMove()) && !searchAndMove(startTime)) {
         // Nothing was played: stop rather than search the same position again.
         setForceMode();
         sendError("No legal move", "the engine cannot move");
@@ -75,24 +83,36 @@ bool WinBoardEngine::playBookMove() {
 // the next pass reports it.
 bool WinBoardEngine::searchAndMove(std::uint32_t startTime) {
     const std::uint32_t budget = timeBudget();
-    search_->findBestMove(maxDepth_, startTime, budget);
+    const LevelSetting level = strength_.settingForMove(drawRandom15);
+    search_->setLineCount(level.lines);
+    search_->findBestMove(std::min(maxDepth_, level.depth), startTime, budget);
+    search_->setLineCount(1);
     if (shouldResign()) {
         game_->resigned = 1;
         return true;
     }
-    const Move best = search_->bestMove;
+    const Move best = strength_.isLimited() ? chooseLevelMove(*search_, level, drawRandom15) : search_->bestMove;
     if (best.isEmpty()) return false;
+    if (strength_.isLimited()) thinkAtLeast(startTime, levelThinkingTime(budget));
     const MoveText text = copyMoveText(moveToText(best));
     game_->makeMove(best);
     sendMove(text.data());
     return true;
 }
 
+// A weakened level that found its move early still takes a person's time
+// over it. Input waits meanwhile, as it does during any search.
+void WinBoardEngine::thinkAtLeast(std::uint32_t startTime, std::uint32_t thinkingTime) const {
+    while (engineClock_.read() - startTime < thinkingTime) std::this_thread::sleep_for(THINKING_PAUSE_STEP);
+}
+
 // Once an end has been reported, no further end is (until `new`): a
 // resignation then could never be reported, the engine would stay on move
 // and resign again at every pass, for ever. Asked to play on, it plays on.
+// A weakened level plays on to the end, as the people it stands in for do
+// against a machine.
 bool WinBoardEngine::shouldResign() const {
-    return resignEnabled_ && !gameOver_ && search_->rootEval <= RESIGN_EVALUATION &&
+    return resignEnabled_ && !strength_.isLimited() && !gameOver_ && search_->rootEval <= RESIGN_EVALUATION &&
            search_->rootScore < search_->rootEval;
 }
 

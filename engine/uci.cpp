@@ -2,6 +2,7 @@
 #include "engine/uci.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +85,7 @@ const UciEngine::Command UciEngine::commandTable[] = {
 const UciEngine::CheckOption UciEngine::checkOptions[] = {
     {"OwnBook", true, &UciEngine::ownBook_},
     {"Ponder", false, &UciEngine::ponder_},
+    {"UCI_LimitStrength", false, &UciEngine::limitStrength_},
 };
 
 // One thread is all Kestrove has; test frameworks ask every engine for the option.
@@ -148,6 +150,8 @@ void UciEngine::cmdUci(WordCursor&) {
                     static_cast<long long>(option.defaultValue), static_cast<long long>(option.min),
                     static_cast<long long>(option.max));
     }
+    std::printf("option name UCI_Elo type spin default %d min %d max %d\n", MAX_LEVEL_ELO, MIN_LEVEL_ELO,
+                MAX_LEVEL_ELO);
     std::printf("uciok\n");
     std::fflush(stdout);
 }
@@ -183,6 +187,8 @@ void UciEngine::cmdSetOption(WordCursor& words) {
     }
     if (strcasecmp(name, "Hash") == 0) {
         setHashOption(value);
+    } else if (strcasecmp(name, "UCI_Elo") == 0) {
+        setEloOption(value);
     } else if (strcasecmp(name, "Clear Hash") == 0) {
         search_.renewTable();
     } else if (!setSpinOrCheckOption(name, value)) {
@@ -214,6 +220,28 @@ bool UciEngine::setSpinOrCheckOption(const char* name, const char* value) {
         return true;
     }
     return false;
+}
+
+// Front ends and bridges ask for ratings of their own scale: one outside the
+// calibrated range is played at its nearer end, and the front end is told.
+void UciEngine::setEloOption(const char* value) {
+    std::int64_t elo = 0;
+    if (!readOptionNumber(value, elo)) {
+        refuseNumber("UCI_Elo", MIN_LEVEL_ELO, MAX_LEVEL_ELO, elo_);
+        return;
+    }
+    elo_ = static_cast<int>(std::clamp<std::int64_t>(elo, MIN_LEVEL_ELO, MAX_LEVEL_ELO));
+    if (elo_ == elo) return;
+    std::printf("info string UCI_Elo %lld is outside %d to %d; it is %d\n", static_cast<long long>(elo), MIN_LEVEL_ELO,
+                MAX_LEVEL_ELO, elo_);
+    std::fflush(stdout);
+}
+
+// UCI_Elo counts only together with UCI_LimitStrength, as the protocol pairs them.
+PlayingStrength UciEngine::playingStrength() const {
+    PlayingStrength strength;
+    if (limitStrength_) strength.setElo(elo_);
+    return strength;
 }
 
 void UciEngine::setHashOption(const char* value) {

@@ -10,7 +10,9 @@
 //   ucinewgame  the initial position and a fresh table
 //   setoption   name <option> [value <value>]; names and the words name and
 //               value in any case: Hash (1..65535 MB), OwnBook, Clear Hash,
-//               Ponder, MultiPV (1..64), Threads (1), Move Overhead (0..5000 ms)
+//               Ponder, MultiPV (1..64), Threads (1), Move Overhead (0..5000 ms),
+//               UCI_LimitStrength, UCI_Elo (the calibrated range; a rating
+//               outside it is clamped)
 //   position    startpos | fen <4 or 6 fields>, then optionally moves ...
 //   go          wtime btime winc binc movestogo depth nodes movetime mate
 //               infinite ponder, searchmoves m1 m2 ..., or perft N (prints
@@ -48,6 +50,7 @@
 #include "search/clock.h"
 #include "search/listener.h"
 #include "search/searcher.h"
+#include "search/strength.h"
 
 // The words of one input line, taken one at a time; blanks and tabs separate
 // them. Each word is cut off in place with a NUL.
@@ -114,6 +117,8 @@ private:
     static const SpinOption spinOptions[];
     static const CheckOption checkOptions[];
     bool setSpinOrCheckOption(const char* name, const char* value);
+    void setEloOption(const char* value);
+    PlayingStrength playingStrength() const;
 
     // uci_position.cpp
     void cmdPosition(WordCursor& words);
@@ -129,6 +134,7 @@ private:
     void addSearchMove(const char* text);
     bool playBookMove();
     void search(const GoLimits& limits);
+    void thinkAtLeast(std::uint32_t thinkingTime);
     void startClock();
     bool mustWaitForStop() const;
     void waitForStop();
@@ -163,6 +169,8 @@ private:
     std::int64_t lines_ = 1;
     std::int64_t threads_ = 1;
     std::int64_t moveOverheadMs_ = DEFAULT_MOVE_OVERHEAD_MS;
+    bool limitStrength_ = false;
+    int elo_ = MAX_LEVEL_ELO;
     bool quit_ = false;
     // The running search: its limits, what ends it besides its clock.
     GoLimits limits_;

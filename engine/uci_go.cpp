@@ -3,11 +3,14 @@
 // and `go perft`.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <thread>
 
+#include "board/keys.h"
 #include "board/notation.h"
 #include "engine/numbers.h"
 #include "engine/uci.h"
@@ -23,6 +26,8 @@ constexpr std::size_t MOVE_TEXT_SIZE = 8;  // "e7e8q" and its NUL, with room
 constexpr std::uint32_t CURRENT_MOVE_DELAY = 100;
 // The search for a first iteration's move when the clock has nothing left.
 constexpr std::int64_t SPENT_CLOCK_DEPTH = 1;
+// How often a weakened level looks at its input and clock while it takes its time.
+constexpr std::chrono::milliseconds THINKING_PAUSE_STEP{5};
 
 std::int64_t& whiteTime(GoLimits& limits) { return limits.time[WHITE]; }
 std::int64_t& blackTime(GoLimits& limits) { return limits.time[BLACK]; }
@@ -80,9 +85,11 @@ void UciEngine::cmdGo(WordCursor& words) {
         return;
     }
     // Analysis (a search until `stop`), a ponder search and a search among
-    // chosen moves want the search's lines, not a book move.
-    const bool bookMayAnswer = !limits.runsUntilStop(game_.current().sideToMove) && !limits.ponder;
-    if (ownBook_ && bookMayAnswer && searchMoveCount_ == 0 && playBookMove()) return;
+    // chosen moves want the search's lines, not a book move; nor does a
+    // level too weak to know the book's lines.
+    const bool bookMayAnswer = !limits.runsUntilStop(game_.current().sideToMove) && !limits.ponder &&
+                               searchMoveCount_ == 0 && playingStrength().playsBookMoves();
+    if (ownBook_ && bookMayAnswer && playBookMove()) return;
     search(limits);
 }
 
@@ -157,14 +164,19 @@ void UciEngine::search(const GoLimits& limits) {
     stopRequested_ = false;
     // Lines waiting since before this `go` are looked at during it too.
     input_.rewindScan();
+    const PlayingStrength strength = playingStrength();
+    const LevelSetting level = strength.settingForMove(drawRandom15);
     search_.setListener(this);
     search_.setRootMoves(searchMoves_.data(), searchMoveCount_);
-    search_.setLineCount(static_cast<int>(lines_));
+    search_.setLineCount(std::max(static_cast<int>(lines_), level.lines));
     clock_.reset();
     clock_.start();
     // A ponder search has no time limit until its ponderhit.
-    search_.findBestMove(static_cast<std::uint16_t>(depth), 0,
-                         pondering_ ? NO_TIME_LIMIT : searchTimeLimit(limits, side));
+    const std::uint32_t timeLimit = searchTimeLimit(limits, side);
+    search_.findBestMove(std::min(static_cast<std::uint16_t>(depth), level.depth), 0,
+                         pondering_ ? NO_TIME_LIMIT : timeLimit);
+    const Move best = strength.isLimited() ? chooseLevelMove(search_, level, drawRandom15) : search_.bestMove;
+    if (strength.isLimited() && !pondering_ && timeLimit != NO_TIME_LIMIT) thinkAtLeast(levelThinkingTime(timeLimit));
     clock_.stop();
     search_.setListener(nullptr);
     search_.setRootMoves(nullptr, 0);
@@ -172,7 +184,16 @@ void UciEngine::search(const GoLimits& limits) {
     // The protocol wants the best move of such a search, and of a ponder
     // search before its ponderhit, only after `stop`.
     if (mustWaitForStop()) waitForStop();
-    sendBestMove(search_.bestMove);
+    sendBestMove(best);
+}
+
+// A weakened level that found its move early still takes a person's time
+// over it, answering input as a search does; `stop`, `quit` or the end of
+// input end the wait.
+void UciEngine::thinkAtLeast(std::uint32_t thinkingTime) {
+    while (search_.elapsedTime() < thinkingTime && !shouldStop(search_.statistics.nodes)) {
+        std::this_thread::sleep_for(THINKING_PAUSE_STEP);
+    }
 }
 
 // The ponder search becomes the timed search for its clocks, its budget

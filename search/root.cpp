@@ -238,6 +238,9 @@ void Searcher::searchLines(int depth) {
     storeHash(first.score, bestMove, -INFINITE_SCORE, INFINITE_SCORE, root.mateLowerBound, root.mateUpperBound, 0,
               depth);
     scorer_.history[bestMove.from * BOARD_SIZE + bestMove.to] += 1;
+    std::copy(lines_.begin(), lines_.begin() + linesFound_, completedLines_.begin());
+    completedLineCount_ = linesFound_;
+    if (statistics.post) statistics.printThinkingLine(depth, ' ', rootScore, elapsed(), pvToString());
     if (listener_ != nullptr) {
         for (int k = 0; k < linesFound_; ++k) {
             SearchReport report = makeReport(depth, lines_[k].score, EXACT);

@@ -29,6 +29,7 @@ void Searcher::clearSearch() {
     iterationDepth_ = 0;
     stopFlag_ = false;
     legalRootMoves_ = 0;
+    completedLineCount_ = 0;
     scorer_.history.fill(0);
     for (auto& row : pvTable_) row.fill(Move{});
     statistics.clear();

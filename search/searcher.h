@@ -68,6 +68,17 @@ public:
     // its own line, best first (1..MAX_SEARCH_LINES; 1, the default, is the
     // plain search). The listener hears of each line after each iteration.
     void setLineCount(int lines);
+    int lineCount() const { return lineCount_; }
+    // One ranked root move of a search with several lines: its score and its
+    // line, the root move first.
+    struct RootLine {
+        int score = 0;
+        std::array<Move, PV_PLIES> pv{};
+    };
+    // The lines of the last completed iteration of a search with several
+    // lines, best first; none before one completed (or with one line).
+    const RootLine* completedLines() const { return completedLines_.data(); }
+    int completedLineCount() const { return completedLineCount_; }
     // Ends the running search once the listener call in progress returns.
     void requestStop() { stopFlag_ = true; }
     // Replaces the running search's time limit (centiseconds from its start).
@@ -164,12 +175,11 @@ private:
     // The root moves chosen by setRootMoves.
     std::array<Move, MAX_MOVES_PER_POSITION> chosenRootMoves_{};
     int chosenRootMoveCount_ = 0;
-    // The lines of the pass in progress when several are ranked, best first.
-    struct RootLine {
-        int score = 0;
-        std::array<Move, PV_PLIES> pv{};  // the line, its root move first
-    };
+    // The lines of the pass in progress when several are ranked, best first,
+    // and those of the last pass that was not cut short.
     std::array<RootLine, MAX_SEARCH_LINES> lines_{};
     int lineCount_ = 1;
     int linesFound_ = 0;
+    std::array<RootLine, MAX_SEARCH_LINES> completedLines_{};
+    int completedLineCount_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/config.h"
+#include "search/strength.h"
 
 namespace {
 
@@ -14,7 +15,16 @@ struct ConfigCase {
     std::uint16_t hashSizeMB;
     bool resignEnabled;
     std::string output;
+    int elo = FULL_STRENGTH_ELO_SETTING;
 };
+
+const std::string ELO_MIN = std::to_string(MIN_LEVEL_ELO);
+const std::string ELO_MAX = std::to_string(MAX_LEVEL_ELO);
+
+std::string notARating(const std::string& value) {
+    return "tellusererror config file \"kestrove.ini\": elo=" + value + " is not a rating (0 for full strength, or " +
+           ELO_MIN + " to " + ELO_MAX + "), ignored\n";
+}
 
 class ConfigFile : public testing::TestWithParam<ConfigCase> {};
 // Test lists and failures show the case by its name, not its bytes.
@@ -34,6 +44,7 @@ TEST_P(ConfigFile, SetsTheKeys) {
     std::fclose(file);
     EXPECT_EQ(config.mainHashSizeMB, c.hashSizeMB);
     EXPECT_EQ(config.resignEnabled, c.resignEnabled);
+    EXPECT_EQ(config.elo, c.elo);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,7 +67,19 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"TooLargeIsRefused", "mainHashSizeMB=16\nmainHashSizeMB=70000\n", 16, true,
                    "tellusererror config file \"kestrove.ini\": mainHashSizeMB=70000 is not 0 to 65535, kept 16\n"},
         ConfigCase{"NegativeIsRefused", "mainHashSizeMB=-1\n", 64, true,
-                   "tellusererror config file \"kestrove.ini\": mainHashSizeMB=-1 is not 0 to 65535, kept 64\n"}),
+                   "tellusererror config file \"kestrove.ini\": mainHashSizeMB=-1 is not 0 to 65535, kept 64\n"},
+        ConfigCase{"EloInRange", "elo=" + ELO_MIN + "\n", 64, true, "", MIN_LEVEL_ELO},
+        ConfigCase{"EloZeroIsFullStrength", "elo=" + ELO_MAX + "\nelo=0\n", 64, true, "", FULL_STRENGTH_ELO_SETTING},
+        ConfigCase{"EloBelowRangeIsClamped", "elo=1\n", 64, true,
+                   "tellusererror config file \"kestrove.ini\": elo=1 is outside " + ELO_MIN + " to " + ELO_MAX +
+                       ", playing at " + ELO_MIN + "\n",
+                   MIN_LEVEL_ELO},
+        ConfigCase{"EloAboveRangeIsClamped", "elo=99999999999999999999\n", 64, true,
+                   "tellusererror config file \"kestrove.ini\": elo=99999999999999999999 is outside " + ELO_MIN +
+                       " to " + ELO_MAX + ", playing at " + ELO_MAX + "\n",
+                   MAX_LEVEL_ELO},
+        ConfigCase{"EloNotANumberIsIgnored", "elo=" + ELO_MIN + "\nelo=1500x\nelo=-3\nelo=\n", 64, true,
+                   notARating("1500x") + notARating("-3") + notARating(""), MIN_LEVEL_ELO}),
     [](const testing::TestParamInfo<ConfigCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

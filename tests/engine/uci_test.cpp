@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/uci_time.h"
 #include "engine_process.h"
+#include "search/strength.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+
+const std::string ELO_MIN = std::to_string(MIN_LEVEL_ELO);
+const std::string ELO_MAX = std::to_string(MAX_LEVEL_ELO);
 
 Lines handshake(const std::string& hashDefault) {
     return {"id name Kestrove 4.2.7",
@@ -20,10 +26,12 @@ Lines handshake(const std::string& hashDefault) {
             "option name Hash type spin default " + hashDefault + " min 1 max 65535",
             "option name OwnBook type check default true",
             "option name Ponder type check default false",
+            "option name UCI_LimitStrength type check default false",
             "option name Clear Hash type button",
             "option name MultiPV type spin default 1 min 1 max 64",
             "option name Threads type spin default 1 min 1 max 1",
             "option name Move Overhead type spin default 50 min 0 max 5000",
+            "option name UCI_Elo type spin default " + ELO_MAX + " min " + ELO_MIN + " max " + ELO_MAX,
             "uciok"};
 }
 
@@ -129,6 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
              "info string Move Overhead must be a number from 0 to 5000; it stays 5000",
              "info string Ponder must be true or false", "info string unknown option Move Overheads",
              "info string setoption needs: name <option> [value <value>]", "readyok"}},
+        // A rating outside the calibrated range is played at its nearer end;
+        // one that is no number is refused.
+        ExchangeCase{
+            "StrengthOptions",
+            {"setoption name UCI_LimitStrength value true", "setoption name uci_elo value 1",
+             "setoption name UCI_Elo value 99999", "setoption name UCI_Elo value strong",
+             "setoption name UCI_Elo value " + ELO_MIN, "setoption name UCI_LimitStrength value maybe", "isready"},
+            {"info string UCI_Elo 1 is outside " + ELO_MIN + " to " + ELO_MAX + "; it is " + ELO_MIN,
+             "info string UCI_Elo 99999 is outside " + ELO_MIN + " to " + ELO_MAX + "; it is " + ELO_MAX,
+             "info string UCI_Elo must be a number from " + ELO_MIN + " to " + ELO_MAX + "; it stays " + ELO_MAX,
+             "info string UCI_LimitStrength must be true or false", "readyok"}},
         ExchangeCase{"PerftFromTheStart", {"position startpos", "go perft 3"}, {"Nodes searched: 8902"}},
         ExchangeCase{"PerftZeroCountsThePosition", {"go perft 0"}, {"Nodes searched: 1"}},
         ExchangeCase{
@@ -785,3 +804,68 @@ TEST(UciSearch, NamesTheCurrentMoveAfterASecond) {
 }
 
 }  // namespace
+
+// The weakest level: no book move (too weak to know the lines), a search of
+// one iteration with several ranked lines, a legal move, and at least half
+// of the move time taken, as a person would, but no more than the time.
+TEST(UciStrength, WeakestLevelSearchesShallowAndTakesItsTime) {
+    const FileSet withBook = {{"kestrove.ini", "mainHashSizeMB=1\n"}, {"kestrove_openings.txt", "e2e4 e7e5\n"}};
+    constexpr int MOVE_TIME_MS = 800;
+    EngineProcess engine(withBook);
+    engine.send("uci");
+    ASSERT_TRUE(engine.readUntil("uciok"));
+    engine.send("setoption name UCI_LimitStrength value true");
+    engine.send("setoption name UCI_Elo value " + ELO_MIN);
+    engine.send("position startpos");
+    engine.send("isready");
+    ASSERT_TRUE(engine.readUntil("readyok"));
+    const auto start = std::chrono::steady_clock::now();
+    engine.send("go movetime " + std::to_string(MOVE_TIME_MS));
+    Lines info;
+    std::string best;
+    ASSERT_TRUE(readUntilBestMove(engine, info, best));
+    const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // The move time less the overhead held back is the budget; the clock
+    // counts in centiseconds.
+    constexpr int CLOCK_STEP_MS = 10;
+    EXPECT_GE(taken.count(),
+              (MOVE_TIME_MS - DEFAULT_MOVE_OVERHEAD_MS) * LEVEL_THINKING_SHARE_PERCENT / 100 - CLOCK_STEP_MS);
+    EXPECT_LT(taken.count(), MOVE_TIME_MS * 3);
+    for (const std::string& line : info) {
+        EXPECT_EQ(line.find("book move"), std::string::npos) << line;
+        EXPECT_EQ(line.rfind("info depth 1 ", 0), 0u) << line;
+    }
+    ASSERT_FALSE(info.empty());
+    EXPECT_NE(std::find_if(info.begin(), info.end(),
+                           [](const std::string& line) { return line.find(" multipv 2 ") != std::string::npos; }),
+              info.end());
+    const std::string move = wordAfter(best, "bestmove");
+    EXPECT_TRUE(isLegalLine("position startpos", move)) << best;
+    // Back at full strength, the book answers.
+    engine.send("setoption name UCI_LimitStrength value false");
+    engine.send("go movetime 100");
+    std::string line;
+    ASSERT_TRUE(engine.readUntil("info string book move e2e4"));
+    ASSERT_TRUE(engine.readLine(line));
+    EXPECT_EQ(line.rfind("bestmove e2e4", 0), 0u) << line;
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+// `stop` ends a weakened level's wait at once with its move.
+TEST(UciStrength, StopEndsTheWait) {
+    EngineProcess engine;
+    startEngine(engine);
+    engine.send("setoption name UCI_LimitStrength value true");
+    engine.send("setoption name UCI_Elo value " + ELO_MIN);
+    engine.send("position startpos");
+    engine.send("go movetime 60000");
+    Lines before;
+    expectNoBestMoveYet(engine, before);
+    engine.send("stop");
+    std::string best;
+    ASSERT_TRUE(readUntilBestMove(engine, before, best));
+    EXPECT_TRUE(isLegalLine("position startpos", wordAfter(best, "bestmove"))) << best;
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(), 0);
+}

@@ -1,0 +1,80 @@
+// Playing strength below full, for people: a level searches only so deep,
+// ranks its best few root moves and may choose one a little worse than the
+// best, the nearer to the best the likelier. It so misses deeper tactics and
+// misjudges close positions as a weaker player does, while a move that drops
+// material outright (worse than the best by more than the level's margin,
+// which stays below a minor piece) is never chosen.
+//
+// Each level's rating was measured in engine matches (see the README's
+// strength table); a rating between two levels plays each move at one of the
+// two, the nearer one more often, so that its strength lies between theirs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/move.h"
+#include "search/searcher.h"
+
+struct LevelSetting {
+    std::uint16_t depth = 0;  // iterations searched
+    int lines = 1;            // root moves ranked with exact scores; 1 is the plain search
+    int marginCp = 0;         // a move worse than the best by more than this is never chosen
+    int halvingCp = 1;        // a move's chance halves for each this much it is worse than the best
+};
+
+struct CalibratedLevel {
+    LevelSetting setting;
+    int elo = 0;
+};
+
+// A depth that leaves the front end's own depth limit in force.
+inline constexpr std::uint16_t NO_LEVEL_DEPTH_LIMIT = 0xFFFF;
+// The plain search: every iteration the clock allows, the best move.
+inline constexpr LevelSetting FULL_STRENGTH_SETTING{NO_LEVEL_DEPTH_LIMIT, 1, 0, 1};
+
+// Weakest first; the last is full strength. The ratings are the measured
+// ones, on the scale of the anchor named in the README.
+inline constexpr std::array<CalibratedLevel, 7> CALIBRATED_LEVELS{{
+    {{1, 4, 150, 40}, 1000},
+    {{2, 4, 120, 35}, 1200},
+    {{3, 4, 90, 30}, 1400},
+    {{4, 4, 60, 25}, 1550},
+    {{5, 3, 40, 20}, 1700},
+    {{6, 3, 25, 15}, 1800},
+    {FULL_STRENGTH_SETTING, 1870},
+}};
+inline constexpr int MIN_LEVEL_ELO = CALIBRATED_LEVELS.front().elo;
+inline constexpr int MAX_LEVEL_ELO = CALIBRATED_LEVELS.back().elo;
+// Below this a player does not know the book's lines, and plays his own moves
+// from the first.
+inline constexpr int BOOK_MIN_ELO = 1550;
+// A weakened level thinks at least this share of its time budget, as a person
+// would, even when its search is done sooner.
+inline constexpr int LEVEL_THINKING_SHARE_PERCENT = 50;
+
+class PlayingStrength {
+public:
+    // Full strength, the default.
+    void setFullStrength() { limited_ = false; }
+    // A rating within MIN_LEVEL_ELO..MAX_LEVEL_ELO; others are clamped.
+    void setElo(int elo);
+    bool isLimited() const { return limited_; }
+    int elo() const { return elo_; }
+    bool playsBookMoves() const { return !limited_ || elo_ >= BOOK_MIN_ELO; }
+    // The setting for the coming move; at full strength the plain search,
+    // without drawing a random number.
+    LevelSetting settingForMove(int (*draw)()) const;
+
+private:
+    bool limited_ = false;
+    int elo_ = MAX_LEVEL_ELO;
+};
+
+// The move a level plays after its search: the best move of a plain search,
+// else one of the last completed iteration's lines within the margin, drawn
+// by weight. Empty only when the search left no move.
+Move chooseLevelMove(const Searcher& searcher, const LevelSetting& level, int (*draw)());
+
+// How long a level thinks at least, in centiseconds, for a time budget.
+std::uint32_t levelThinkingTime(std::uint32_t budget);
