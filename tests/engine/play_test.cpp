@@ -14,6 +14,7 @@
 #include "engine_process.h"
 #include "movegen/generator.h"
 #include "movegen/legal_moves.h"
+#include "search/strength.h"
 #include "support/position.h"
 
 namespace {
@@ -61,6 +62,24 @@ bool play(Game& game, MoveGenerator& generator, const std::string& text) {
     const auto moves = legalMoveTexts(game, generator);
     if (std::find(moves.begin(), moves.end(), text) == moves.end()) return false;
     return makeMoveFromText(game, text.c_str());
+}
+
+// The weakest level (from the configuration) knows no book: it searches one
+// iteration, shows its thinking when asked, and plays a legal move.
+TEST(EngineTurn, WeakestLevelSearchesWithoutTheBook) {
+    const FileSet weakest = {{"kestrove.ini", "mainHashSizeMB=1\nelo=" + std::to_string(MIN_LEVEL_ELO) + "\n"},
+                             {"kestrove_openings.txt", "e2e4 e7e5\n"}};
+    const Lines output = runXboardScript({"post", "level 0 1 0", "go"}, weakest);
+    ASSERT_GE(output.size(), 2u);
+    for (std::size_t k = 0; k + 1 < output.size(); ++k) EXPECT_EQ(output[k].rfind(" 1 ", 0), 0u) << output[k];
+    ASSERT_TRUE(isMoveLine(output.back())) << output.back();
+    initKeys();
+    auto game = std::make_unique<Game>();
+    ASSERT_TRUE(setUpPosition(*game, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w"));
+    MoveGenerator generator;
+    const auto moves = legalMoveTexts(*game, generator);
+    const std::string played = output.back().substr(std::string("move ").size());
+    EXPECT_NE(std::find(moves.begin(), moves.end(), played), moves.end()) << played;
 }
 
 // 100 plies of knight and king moves, none a capture or pawn move and no

@@ -44,9 +44,9 @@ TEST(PlayingStrength, ClampsTheRatingToTheCalibratedRange) {
         int asked;
         int played;
     };
-    for (const Case c : {Case{0, MIN_LEVEL_ELO}, Case{MIN_LEVEL_ELO - 1, MIN_LEVEL_ELO}, Case{MIN_LEVEL_ELO, MIN_LEVEL_ELO},
-                         Case{MAX_LEVEL_ELO, MAX_LEVEL_ELO}, Case{MAX_LEVEL_ELO + 1, MAX_LEVEL_ELO},
-                         Case{100000, MAX_LEVEL_ELO}}) {
+    for (const Case c :
+         {Case{0, MIN_LEVEL_ELO}, Case{MIN_LEVEL_ELO - 1, MIN_LEVEL_ELO}, Case{MIN_LEVEL_ELO, MIN_LEVEL_ELO},
+          Case{MAX_LEVEL_ELO, MAX_LEVEL_ELO}, Case{MAX_LEVEL_ELO + 1, MAX_LEVEL_ELO}, Case{100000, MAX_LEVEL_ELO}}) {
         strength.setElo(c.asked);
         EXPECT_TRUE(strength.isLimited());
         EXPECT_EQ(strength.elo(), c.played) << c.asked;
