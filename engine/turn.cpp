@@ -85,8 +85,10 @@ bool WinBoardEngine::searchAndMove(std::uint32_t startTime) {
     const std::uint32_t budget = timeBudget();
     const LevelSetting level = strength_.settingForMove(drawRandom15);
     search_->setLineCount(level.lines);
+    search_->setNodeLimit(level.nodes);
     search_->findBestMove(std::min(maxDepth_, level.depth), startTime, budget);
     search_->setLineCount(1);
+    search_->setNodeLimit(NO_NODE_LIMIT);
     if (shouldResign()) {
         game_->resigned = 1;
         return true;

@@ -179,6 +179,5 @@ private:
     // The root moves of `go searchmoves` found legal.
     std::array<Move, MAX_MOVES_PER_POSITION> searchMoves_{};
     int searchMoveCount_ = 0;
-    static constexpr std::uint64_t NO_NODE_LIMIT = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t nodeLimit_ = NO_NODE_LIMIT;
 };

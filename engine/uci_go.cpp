@@ -169,6 +169,7 @@ void UciEngine::search(const GoLimits& limits) {
     search_.setListener(this);
     search_.setRootMoves(searchMoves_.data(), searchMoveCount_);
     search_.setLineCount(std::max(static_cast<int>(lines_), level.lines));
+    search_.setNodeLimit(level.nodes);
     clock_.reset();
     clock_.start();
     // A ponder search has no time limit until its ponderhit.
@@ -181,6 +182,7 @@ void UciEngine::search(const GoLimits& limits) {
     search_.setListener(nullptr);
     search_.setRootMoves(nullptr, 0);
     search_.setLineCount(1);
+    search_.setNodeLimit(NO_NODE_LIMIT);
     // The protocol wants the best move of such a search, and of a ponder
     // search before its ponderhit, only after `stop`.
     if (mustWaitForStop()) waitForStop();

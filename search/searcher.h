@@ -23,6 +23,8 @@
 
 // Plies the principal-variation table records.
 inline constexpr int PV_PLIES = 16;
+// A node limit that never ends a search.
+inline constexpr std::uint64_t NO_NODE_LIMIT = ~std::uint64_t{0};
 // The most lines the root search ranks at once.
 inline constexpr int MAX_SEARCH_LINES = 64;
 
@@ -81,6 +83,10 @@ public:
     int completedLineCount() const { return completedLineCount_; }
     // Ends the running search once the listener call in progress returns.
     void requestStop() { stopFlag_ = true; }
+    // Ends later searches at the first clock reading after this many nodes
+    // (NO_NODE_LIMIT, the default, for none). The iteration cut short counts
+    // for nothing, as one the clock cuts short.
+    void setNodeLimit(std::uint64_t nodes) { nodeLimit_ = nodes; }
     // Replaces the running search's time limit (centiseconds from its start).
     void setTimeLimit(std::uint32_t limit) { timeLimit_ = limit; }
     // Centiseconds since the running search started.
@@ -169,6 +175,7 @@ private:
     Clock& clock_;
     std::uint32_t startTime_ = 0;
     std::uint32_t timeLimit_ = 0;
+    std::uint64_t nodeLimit_ = NO_NODE_LIMIT;
     std::uint32_t elapsedTime_ = 0;
     std::uint16_t legalRootMoves_ = 0;
     SearchListener* listener_ = nullptr;

@@ -17,10 +17,13 @@
 #include "search/searcher.h"
 
 struct LevelSetting {
-    std::uint16_t depth = 0;  // iterations searched
-    int lines = 1;            // root moves ranked with exact scores; 1 is the plain search
-    int marginCp = 0;         // a move worse than the best by more than this is never chosen
-    int halvingCp = 1;        // a move's chance halves for each this much it is worse than the best
+    std::uint16_t depth = 0;              // iterations searched at most
+    std::uint64_t nodes = NO_NODE_LIMIT;  // nodes searched at most (the last iteration cut short counts for nothing)
+    int lines = 1;                        // root moves ranked with exact scores; 1 is the plain search
+    int marginCp = 0;                     // a move worse than the best by more than this is never chosen
+    int halvingCp = 1;                    // a move's chance halves for each this much it is worse than the best
+
+    bool operator==(const LevelSetting&) const = default;
 };
 
 struct CalibratedLevel {
@@ -31,24 +34,28 @@ struct CalibratedLevel {
 // A depth that leaves the front end's own depth limit in force.
 inline constexpr std::uint16_t NO_LEVEL_DEPTH_LIMIT = 0xFFFF;
 // The plain search: every iteration the clock allows, the best move.
-inline constexpr LevelSetting FULL_STRENGTH_SETTING{NO_LEVEL_DEPTH_LIMIT, 1, 0, 1};
+inline constexpr LevelSetting FULL_STRENGTH_SETTING{NO_LEVEL_DEPTH_LIMIT, NO_NODE_LIMIT, 1, 0, 1};
+// The weaker levels see only a few plies; the stronger ones search as deep as
+// a budget of nodes takes them, which grades strength more finely.
+inline constexpr std::uint64_t KILO_NODES = 1024;
 
 // Weakest first; the last is full strength. The ratings are the measured
 // ones, on the scale of the anchor named in the README.
-inline constexpr std::array<CalibratedLevel, 7> CALIBRATED_LEVELS{{
-    {{1, 4, 150, 40}, 1000},
-    {{2, 4, 120, 35}, 1200},
-    {{3, 4, 90, 30}, 1400},
-    {{4, 4, 60, 25}, 1550},
-    {{5, 3, 40, 20}, 1700},
-    {{6, 3, 25, 15}, 1800},
-    {FULL_STRENGTH_SETTING, 1870},
+inline constexpr std::array<CalibratedLevel, 8> CALIBRATED_LEVELS{{
+    {{1, NO_NODE_LIMIT, 4, 150, 40}, 1000},
+    {{2, NO_NODE_LIMIT, 4, 120, 35}, 1200},
+    {{3, NO_NODE_LIMIT, 4, 90, 30}, 1400},
+    {{NO_LEVEL_DEPTH_LIMIT, 8 * KILO_NODES, 3, 40, 20}, 1500},
+    {{NO_LEVEL_DEPTH_LIMIT, 24 * KILO_NODES, 3, 30, 15}, 1600},
+    {{NO_LEVEL_DEPTH_LIMIT, 64 * KILO_NODES, 2, 20, 10}, 1700},
+    {{NO_LEVEL_DEPTH_LIMIT, 160 * KILO_NODES, 2, 10, 5}, 1800},
+    {FULL_STRENGTH_SETTING, 1900},
 }};
 inline constexpr int MIN_LEVEL_ELO = CALIBRATED_LEVELS.front().elo;
 inline constexpr int MAX_LEVEL_ELO = CALIBRATED_LEVELS.back().elo;
 // Below this a player does not know the book's lines, and plays his own moves
 // from the first.
-inline constexpr int BOOK_MIN_ELO = 1550;
+inline constexpr int BOOK_MIN_ELO = 1500;
 // A weakened level thinks at least this share of its time budget, as a person
 // would, even when its search is done sooner.
 inline constexpr int LEVEL_THINKING_SHARE_PERCENT = 50;

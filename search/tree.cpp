@@ -23,7 +23,7 @@ int Searcher::evaluate(PlyRecord& n, int alpha, int beta) { return evaluator_.ev
 
 bool Searcher::isTimeUp() {
     elapsedTime_ = elapsed();
-    if (elapsedTime_ >= timeLimit_) return true;
+    if (elapsedTime_ >= timeLimit_ || statistics.nodes >= nodeLimit_) return true;
     return listener_ != nullptr && listener_->shouldStop(statistics.nodes);
 }
 

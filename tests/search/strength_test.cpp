@@ -62,8 +62,7 @@ TEST(PlayingStrength, FullStrengthIsThePlainSearchWithoutADraw) {
     drawCalls = 0;
     const LevelSetting setting = strength.settingForMove(drawFixed);
     EXPECT_EQ(drawCalls, 0);
-    EXPECT_EQ(setting.lines, 1);
-    EXPECT_EQ(setting.depth, NO_LEVEL_DEPTH_LIMIT);
+    EXPECT_EQ(setting, FULL_STRENGTH_SETTING);
     EXPECT_TRUE(strength.playsBookMoves());
 }
 
@@ -75,16 +74,16 @@ TEST(PlayingStrength, SplitsMovesBetweenTheTwoNearestLevels) {
         strength.setElo(CALIBRATED_LEVELS[k].elo);
         for (const int draw : {0, DRAW_RANGE - 1}) {
             fixedDraw = draw;
-            EXPECT_EQ(strength.settingForMove(drawFixed).depth, CALIBRATED_LEVELS[k].setting.depth) << k;
+            EXPECT_EQ(strength.settingForMove(drawFixed), CALIBRATED_LEVELS[k].setting) << k;
         }
     }
     const CalibratedLevel& low = CALIBRATED_LEVELS[0];
     const CalibratedLevel& high = CALIBRATED_LEVELS[1];
     strength.setElo(low.elo + (high.elo - low.elo) / 4);
     fixedDraw = DRAW_RANGE / 5;
-    EXPECT_EQ(strength.settingForMove(drawFixed).depth, high.setting.depth);
+    EXPECT_EQ(strength.settingForMove(drawFixed), high.setting);
     fixedDraw = DRAW_RANGE / 3;
-    EXPECT_EQ(strength.settingForMove(drawFixed).depth, low.setting.depth);
+    EXPECT_EQ(strength.settingForMove(drawFixed), low.setting);
 }
 
 TEST(PlayingStrength, OnlyStrongerLevelsPlayTheBook) {
@@ -109,8 +108,10 @@ struct LevelFixture {
     // strength to a fixed depth: the tests have no clock).
     std::string levelMove(const LevelSetting& level) {
         searcher->setLineCount(level.lines);
+        searcher->setNodeLimit(level.nodes);
         searcher->findBestMove(std::min<std::uint16_t>(level.depth, FULL_STRENGTH_DEPTH), clock.read(), NO_TIME_LIMIT);
         searcher->setLineCount(1);
+        searcher->setNodeLimit(NO_NODE_LIMIT);
         return moveToText(chooseLevelMove(*searcher, level, drawRandom15));
     }
     std::string fullStrengthMove() {
