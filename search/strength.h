@@ -41,15 +41,14 @@ inline constexpr std::uint64_t KILO_NODES = 1024;
 
 // Weakest first; the last is full strength. The ratings are the measured
 // ones, on the scale of the anchor named in the README.
-inline constexpr std::array<CalibratedLevel, 8> CALIBRATED_LEVELS{{
+inline constexpr std::array<CalibratedLevel, 7> CALIBRATED_LEVELS{{
     {{1, NO_NODE_LIMIT, 4, 150, 40}, 1000},
     {{2, NO_NODE_LIMIT, 4, 120, 35}, 1200},
     {{3, NO_NODE_LIMIT, 4, 90, 30}, 1400},
-    {{NO_LEVEL_DEPTH_LIMIT, 8 * KILO_NODES, 3, 40, 20}, 1500},
-    {{NO_LEVEL_DEPTH_LIMIT, 24 * KILO_NODES, 3, 30, 15}, 1600},
-    {{NO_LEVEL_DEPTH_LIMIT, 64 * KILO_NODES, 2, 20, 10}, 1700},
-    {{NO_LEVEL_DEPTH_LIMIT, 160 * KILO_NODES, 2, 10, 5}, 1800},
-    {FULL_STRENGTH_SETTING, 1900},
+    {{NO_LEVEL_DEPTH_LIMIT, 4 * KILO_NODES, 1, 0, 1}, 1500},
+    {{NO_LEVEL_DEPTH_LIMIT, 16 * KILO_NODES, 1, 0, 1}, 1600},
+    {{NO_LEVEL_DEPTH_LIMIT, 64 * KILO_NODES, 1, 0, 1}, 1700},
+    {FULL_STRENGTH_SETTING, 1800},
 }};
 inline constexpr int MIN_LEVEL_ELO = CALIBRATED_LEVELS.front().elo;
 inline constexpr int MAX_LEVEL_ELO = CALIBRATED_LEVELS.back().elo;

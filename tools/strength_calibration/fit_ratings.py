@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Ratings of every player in a set of PGN files, tied to one anchor.
+
+    fit_ratings.py ANCHOR_NAME ANCHOR_RATING FILE.pgn...
+
+Each game counts as a result of the logistic Elo model (a draw as half a win
+for each side); the ratings are the ones that make the results most likely,
+with the anchor held at its rating. A player's margin is 1.96 standard
+errors (from the curvature of the likelihood), relative to the anchor. The
+players must form one connected set of pairings. Each pairing counts one
+draw more than it played (a prior, as rating tools use), so that a clean
+sweep gives a large but finite difference.
+"""
+import math
+import re
+import sys
+from collections import defaultdict
+
+ELO_SCALE = 400 / math.log(10)
+PRIOR_DRAWS_PER_PAIRING = 1
+TAG = re.compile(r'^\[(White|Black|Result) "([^"]*)"\]')
+
+
+def read_games(paths):
+    games = []
+    for path in paths:
+        white = black = None
+        with open(path, encoding="utf-8", errors="replace") as pgn:
+            for line in pgn:
+                match = TAG.match(line)
+                if not match:
+                    continue
+                key, value = match.groups()
+                if key == "White":
+                    white = value
+                elif key == "Black":
+                    black = value
+                elif value in ("1-0", "0-1", "1/2-1/2"):
+                    score = {"1-0": 1.0, "0-1": 0.0, "1/2-1/2": 0.5}[value]
+                    games.append((white, black, score))
+    return games
+
+
+def with_prior(games):
+    pairings = {tuple(sorted(g[:2])) for g in games}
+    return games + [(a, b, 0.5) for a, b in sorted(pairings) for _ in range(PRIOR_DRAWS_PER_PAIRING)]
+
+
+def connected(games):
+    players = {p for g in games for p in g[:2]}
+    if not players:
+        return True
+    neighbours = defaultdict(set)
+    for white, black, _ in games:
+        neighbours[white].add(black)
+        neighbours[black].add(white)
+    seen, todo = set(), [next(iter(players))]
+    while todo:
+        p = todo.pop()
+        if p not in seen:
+            seen.add(p)
+            todo.extend(neighbours[p] - seen)
+    return seen == players
+
+
+def expected(r_a, r_b):
+    return 1 / (1 + math.exp((r_b - r_a) / ELO_SCALE))
+
+
+def solve(matrix, vector):
+    """Gaussian elimination with partial pivoting (the systems are small)."""
+    n = len(vector)
+    a = [row[:] + [vector[i]] for i, row in enumerate(matrix)]
+    for col in range(n):
+        pivot = max(range(col, n), key=lambda r: abs(a[r][col]))
+        a[col], a[pivot] = a[pivot], a[col]
+        for r in range(n):
+            if r != col and a[col][col] != 0:
+                f = a[r][col] / a[col][col]
+                a[r] = [x - f * y for x, y in zip(a[r], a[col])]
+    return [a[i][n] / a[i][i] for i in range(n)]
+
+
+def invert(matrix):
+    n = len(matrix)
+    columns = [solve(matrix, [1.0 if i == j else 0.0 for i in range(n)]) for j in range(n)]
+    return [[columns[j][i] for j in range(n)] for i in range(n)]
+
+
+def fit(games, anchor, anchor_rating):
+    players = sorted({p for g in games for p in g[:2]})
+    free = [p for p in players if p != anchor]
+    index = {p: i for i, p in enumerate(free)}
+    rating = {p: anchor_rating for p in players}
+    for _ in range(100):
+        gradient = [0.0] * len(free)
+        hessian = [[0.0] * len(free) for _ in free]
+        for white, black, score in games:
+            e = expected(rating[white], rating[black])
+            weight = e * (1 - e) / ELO_SCALE**2
+            for player, sign in ((white, 1), (black, -1)):
+                if player in index:
+                    gradient[index[player]] += sign * (score - e) / ELO_SCALE
+            for p in (white, black):
+                for q in (white, black):
+                    if p in index and q in index:
+                        hessian[index[p]][index[q]] += weight if p == q else -weight
+        step = solve(hessian, gradient)
+        for p, i in index.items():
+            rating[p] += max(-200.0, min(200.0, step[i]))
+        if max(abs(s) for s in step) < 0.01:
+            break
+    covariance = invert(hessian)
+    margin = {p: 1.96 * math.sqrt(max(covariance[i][i], 0.0)) for p, i in index.items()}
+    margin[anchor] = 0.0
+    return rating, margin
+
+
+def main():
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    anchor, anchor_rating, paths = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
+    games = read_games(paths)
+    if not connected(games) or anchor not in {p for g in games for p in g[:2]}:
+        sys.exit("the pairings do not join every player to the anchor")
+    rating, margin = fit(with_prior(games), anchor, anchor_rating)
+    tally = defaultdict(lambda: [0, 0.0])
+    for white, black, score in games:
+        tally[white][0] += 1
+        tally[white][1] += score
+        tally[black][0] += 1
+        tally[black][1] += 1 - score
+    print(f"{'player':<20} {'rating':>7} {'95%':>6} {'games':>6} {'score':>6}")
+    for p in sorted(rating, key=lambda p: -rating[p]):
+        games_played, points = tally[p]
+        print(f"{p:<20} {rating[p]:7.0f} {margin[p]:6.0f} {games_played:6d} {100 * points / games_played:5.1f}%")
+
+
+if __name__ == "__main__":
+    main()
