@@ -39,22 +39,25 @@ inline constexpr LevelSetting FULL_STRENGTH_SETTING{NO_LEVEL_DEPTH_LIMIT, NO_NOD
 // a budget of nodes takes them, which grades strength more finely.
 inline constexpr std::uint64_t KILO_NODES = 1024;
 
-// Weakest first; the last is full strength. The ratings are the measured
-// ones, on the scale of the anchor named in the README.
+// Weakest first; the last is full strength. The ratings were measured in
+// matches at 40 moves in 5 s (tools/strength_calibration/), on the scale of
+// the CCRL computer list with Fairy-Max at 1940; the README has the table.
 inline constexpr std::array<CalibratedLevel, 7> CALIBRATED_LEVELS{{
-    {{1, NO_NODE_LIMIT, 4, 150, 40}, 1000},
-    {{2, NO_NODE_LIMIT, 4, 120, 35}, 1200},
-    {{3, NO_NODE_LIMIT, 4, 90, 30}, 1400},
-    {{NO_LEVEL_DEPTH_LIMIT, 4 * KILO_NODES, 1, 0, 1}, 1500},
-    {{NO_LEVEL_DEPTH_LIMIT, 16 * KILO_NODES, 1, 0, 1}, 1600},
-    {{NO_LEVEL_DEPTH_LIMIT, 64 * KILO_NODES, 1, 0, 1}, 1700},
-    {FULL_STRENGTH_SETTING, 1800},
+    {{1, NO_NODE_LIMIT, 4, 150, 40}, 270},
+    {{2, NO_NODE_LIMIT, 4, 120, 35}, 630},
+    {{3, NO_NODE_LIMIT, 4, 90, 30}, 1020},
+    {{NO_LEVEL_DEPTH_LIMIT, 4 * KILO_NODES, 1, 0, 1}, 1390},
+    {{NO_LEVEL_DEPTH_LIMIT, 16 * KILO_NODES, 1, 0, 1}, 1580},
+    {{NO_LEVEL_DEPTH_LIMIT, 64 * KILO_NODES, 1, 0, 1}, 1870},
+    {FULL_STRENGTH_SETTING, 2080},
 }};
 inline constexpr int MIN_LEVEL_ELO = CALIBRATED_LEVELS.front().elo;
 inline constexpr int MAX_LEVEL_ELO = CALIBRATED_LEVELS.back().elo;
-// Below this a player does not know the book's lines, and plays his own moves
+// The levels that play the plain search know the book's lines; the weaker
+// ones, like players who have not studied openings, play their own moves
 // from the first.
-inline constexpr int BOOK_MIN_ELO = 1500;
+inline constexpr std::size_t FIRST_BOOK_LEVEL = 3;
+inline constexpr int BOOK_MIN_ELO = CALIBRATED_LEVELS[FIRST_BOOK_LEVEL].elo;
 // A weakened level thinks at least this share of its time budget, as a person
 // would, even when its search is done sooner.
 inline constexpr int LEVEL_THINKING_SHARE_PERCENT = 50;

@@ -30,11 +30,13 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 XMATCH=${XMATCH:-$ROOT/../shared/tools/xmatch.sh}
 TIME_CONTROL=40/5
 ADJUDICATION=(-adjudicateLossThreshold -700 -adjudicateDrawMoves 150)
-# Each link of the chain joins two neighbouring levels; Fairy-Max ties the
+# Each link of the chain joins two neighbouring levels, or a level and the
+# rating halfway to the next (half its moves at each); Fairy-Max ties the
 # chain to the anchor and Phalanx shows what lies above.
 DEFAULT_PLAN=(
-    "full fairymax 100" "full phalanx 20" "1800 fairymax 40" "1800 full 60" "1700 1800 50"
-    "1550 1700 50" "1400 1550 50" "1200 1400 50" "1000 1200 100"
+    "full fairymax 100" "full phalanx 20" "1870 fairymax 40" "1870 full 80" "1870 1580 70" "1580 1390 70"
+    "1390 1020 70" "1205 1020 40" "1205 1390 40" "825 630 40" "825 1020 40" "630 1020 22" "450 270 80"
+    "450 630 40" "270 630 76"
 )
 
 usage() {

@@ -830,7 +830,7 @@ TEST(UciStrength, WeakestLevelSearchesShallowAndTakesItsTime) {
     constexpr int CLOCK_STEP_MS = 10;
     EXPECT_GE(taken.count(),
               (MOVE_TIME_MS - DEFAULT_MOVE_OVERHEAD_MS) * LEVEL_THINKING_SHARE_PERCENT / 100 - CLOCK_STEP_MS);
-    EXPECT_LT(taken.count(), MOVE_TIME_MS * 3);
+    EXPECT_LT(taken.count(), MOVE_TIME_MS * 2);
     for (const std::string& line : info) {
         EXPECT_EQ(line.find("book move"), std::string::npos) << line;
         EXPECT_EQ(line.rfind("info depth 1 ", 0), 0u) << line;
