@@ -212,7 +212,11 @@ bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square&
         const int diff = static_cast<std::int8_t>(m.to - m.from);
         const int ad = d < 0 ? -d : d;
         const int adiff = diff < 0 ? -diff : diff;
-        if (adiff != ad && findLineOpenedThrough(board, mover, king, m.from, m.to, false, count, checker)) return true;
+        // Most vacated squares lie on no line through the king at all.
+        const bool onLine = isOrthogonalOffset[ad] || isDiagonalOffset[ad];
+        if (onLine && adiff != ad && findLineOpenedThrough(board, mover, king, m.from, m.to, false, count, checker)) {
+            return true;
+        }
     }
     if (m.epPawnSquare != 0 && findLineOpenedThrough(board, mover, king, m.epPawnSquare, m.to, true, count, checker)) {
         return true;

@@ -287,6 +287,8 @@ bool Searcher::isDrawByRule(PlyRecord& n, int ply) { return checkDrawByRule(game
 // King, bishop and rook's pawn against a king standing on the queening
 // square, the bishop not controlling it: a draw however deep one searches.
 bool Searcher::isWrongBishopDraw(const PlyRecord& n) const {
+    // Three pieces against a lone king make four; nearly every node has more.
+    if (board_.pieceLists[WHITE].total + board_.pieceLists[BLACK].total != 4) return false;
     for (const Colour strong : SIDES) {
         const PieceList& mine = board_.pieceLists[strong];
         const PieceList& theirs = board_.pieceLists[strong ^ 1];
