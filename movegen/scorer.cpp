@@ -11,6 +11,15 @@ constexpr std::int16_t pawnForkValue[8] = {0, 0, 22, 22, 40, 87, 500, 0};
 constexpr std::int16_t knightForkValue[8] = {0, 0, 0, 0, 17, 65, 500, 0};
 // Piece-list slots of the king, the queen and the two rooks.
 constexpr int KNIGHT_TARGET_SLOTS = 4;
+// Square differences of a knight's jump on the mailbox (both squares on the board).
+constexpr int MAX_SQUARE_DIFFERENCE = 78;
+constexpr std::array<bool, MAX_SQUARE_DIFFERENCE + 1> isKnightJump = [] {
+    std::array<bool, MAX_SQUARE_DIFFERENCE + 1> t{};
+    for (const int offset : knightOffsets) {
+        if (offset > 0) t[offset] = true;
+    }
+    return t;
+}();
 constexpr int HISTORY_DIVISOR = 64;
 
 }  // namespace
@@ -25,18 +34,27 @@ constexpr int HISTORY_DIVISOR = 64;
     opponent_ = ply.opponent;
     fullSearch_ = selection == MoveSelection::AllMoves;
     plyIndex_ = plyIndex;
-    hashMove_ = hashMove;
-    hashFound_ = false;
-    for (Move* m = ply.listStart; m != ply.listEnd; ++m) scoreMove(*m);
+    // 1. The hash move, once per list: its first copy is found before the
+    // loop, so that the other moves need not be compared with it.
+    Move* hashSlot = nullptr;
+    if (!hashMove.isEmpty()) {
+        for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
+            if (m->sameIdentity(hashMove)) {
+                hashSlot = m;
+                break;
+            }
+        }
+    }
+    for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
+        if (m == hashSlot) {
+            m->score = HASH_MOVE_SCORE;
+        } else {
+            scoreMove(*m);
+        }
+    }
 }
 
 void MoveScorer::scoreMove(Move& m) {
-    // 1. The hash move, once per list.
-    if (!hashFound_ && !hashMove_.isEmpty() && m.sameIdentity(hashMove_)) {
-        hashFound_ = true;
-        m.score = HASH_MOVE_SCORE;
-        return;
-    }
     const PieceType mover = board_->at(m.from).pieceType;
     const PieceType victim = board_->at(m.to).pieceType;
     bool safe = true;
@@ -115,7 +133,7 @@ std::int16_t MoveScorer::forkBonus(PieceType type, int /*from*/, int to) const {
             const Square s = enemy.slots[slot];
             if (s == 0 || board_->at(s).colour != opponent_) continue;
             const int diff = s > to ? s - to : to - s;
-            if (diff == 8 || diff == 12 || diff == 19 || diff == 21) bonus += knightForkValue[board_->at(s).pieceType];
+            if (isKnightJump[diff]) bonus += knightForkValue[board_->at(s).pieceType];
         }
     }
     return static_cast<std::int16_t>(bonus);
