@@ -12,10 +12,10 @@
 // Is s attacked by colour a? On true, attacker holds the first attacker
 // found: pawns, knights, then orthogonal and diagonal lines.
 bool isAttacked(const Board& board, int s, Colour a, Square& attacker);
-inline bool isAttacked(const Board& board, int s, Colour a) {
-    Square ignored = 0;
-    return isAttacked(board, s, a, ignored);
-}
+// The same question when the attacker does not matter: a's pieces other
+// than pawns are taken from its piece list and asked whether they reach s,
+// which is cheaper than walking eight lines out from s.
+bool isAttacked(const Board& board, int s, Colour a);
 
 // Did the side that just moved into n leave its own king attacked?
 bool leftKingInCheck(const PlyRecord& n);
