@@ -34,6 +34,10 @@ constexpr int HISTORY_DIVISOR = 64;
     opponent_ = ply.opponent;
     fullSearch_ = selection == MoveSelection::AllMoves;
     plyIndex_ = plyIndex;
+    // The killers' squares, first slot first; 0 (no move starts on square 0)
+    // where the slot is empty.
+    killerSquares_ = {};
+    for (int i = 0; i < ply.killerCount; ++i) killerSquares_[i] = squaresOf(ply.killers[i]);
     // 1. The hash move, once per list: its first copy is found before the
     // loop, so that the other moves need not be compared with it.
     Move* hashSlot = nullptr;
@@ -79,8 +83,10 @@ void MoveScorer::scoreMove(Move& m) {
     // 5. A non-capturing promotion keeps its score; capture mode scores nothing else.
     if (m.promotion != 0 || !fullSearch_) return;
     // 6. Killers; 7. quiet moves.
-    int bonus = 0;
-    if (ply_->killerBonus(m, bonus)) {
+    // The same squares as a killer: 2 for slot 0, 1 for slot 1 (PlyRecord::killerBonus).
+    const std::uint16_t squares = squaresOf(m);
+    const int bonus = squares == killerSquares_[0] ? 2 : squares == killerSquares_[1] ? 1 : 0;
+    if (bonus != 0) {
         const int k = 8 * bonus;
         m.score = static_cast<std::int16_t>(KILLER_BASE + (k < 800 ? k : 800));
         return;

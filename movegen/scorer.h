@@ -47,6 +47,8 @@ private:
     Colour opponent_ = BLACK;
     bool fullSearch_ = true;
     int plyIndex_ = 0;
+    std::array<std::uint16_t, 2> killerSquares_{};
+    static std::uint16_t squaresOf(const Move& m) { return static_cast<std::uint16_t>(m.from | m.to << 8); }
 };
 
 // Ordering constants shared with the tests.
