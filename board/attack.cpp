@@ -189,12 +189,6 @@ bool isAttacked(const Board& board, int s, Colour a, Square& attacker) {
                       attacker);
 }
 
-bool mayExposeKing(const Board& board, int v, int kingSquare, Colour a) {
-    const int d = absRelation(v, kingSquare);
-    return (isOrthogonalOffset[d] && board.hasOrthogonalSliders(a)) ||
-           (isDiagonalOffset[d] && board.hasDiagonalSliders(a));
-}
-
 bool leftKingInCheck(const PlyRecord& n) {
     const Board& board = *n.boardRef;
     const Square king = board.kingSquare(n.opponent);

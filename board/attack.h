@@ -31,7 +31,12 @@ inline bool setCheckFlags(PlyRecord& n, Square& checker) {
 bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square& checker);
 
 // Quick test: can vacating v uncover a line from an enemy slider to king K?
-bool mayExposeKing(const Board& board, int v, int kingSquare, Colour a);
+// Asked for nearly every move made, so it is inline.
+inline bool mayExposeKing(const Board& board, int v, int kingSquare, Colour a) {
+    const int d = absRelation(v, kingSquare);
+    return (isOrthogonalOffset[d] && board.hasOrthogonalSliders(a)) ||
+           (isDiagonalOffset[d] && board.hasDiagonalSliders(a));
+}
 
 // Every square strictly between from and to along step is empty.
 bool isPathClear(const Board& board, int from, int to, int step);

@@ -14,6 +14,9 @@
 class MovePicker {
 public:
     explicit MovePicker(PlyRecord& ply) : start_(ply.listStart), end_(ply.listEnd) {}
+    // `noneDone`: no move of the list is marked done yet (a full-width list
+    // before its first pick; only the quiescence scorer marks moves done).
+    MovePicker(PlyRecord& ply, bool noneDone) : start_(ply.listStart), end_(ply.listEnd), noneDone_(noneDone) {}
 
     // The next move, or null when every move is done. The caller marks each
     // move it is given done (MOVE_DONE) before asking for the next; moves may
@@ -22,7 +25,7 @@ public:
     Move* next() {
         if (picks_ < SCANNED_PICKS) {
             ++picks_;
-            return scan();
+            return picks_ == 1 && noneDone_ ? firstOfHighestScore() : scan();
         }
         if (cursor_ == nullptr) {
             sortByRank();
@@ -53,6 +56,19 @@ private:
         return best;
     }
 
+    // scan() for a list without done moves: the scores alone decide.
+    Move* firstOfHighestScore() const {
+        Move* best = nullptr;
+        int bestScore = DONE_RANK;
+        for (Move* m = start_; m != end_; ++m) {
+            if (m->score > bestScore) {
+                best = m;
+                bestScore = m->score;
+            }
+        }
+        return best;
+    }
+
     // Insertion sort, highest rank first; equal ranks keep their order, so
     // walking the result meets the moves as the scans would pick them, and
     // every done move comes after the last one not done.
@@ -72,5 +88,6 @@ private:
     Move* start_;
     Move* end_;
     Move* cursor_ = nullptr;  // next move of the sorted list
+    bool noneDone_ = false;
     int picks_ = 0;
 };

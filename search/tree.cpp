@@ -52,7 +52,7 @@ int Searcher::treeSearch(int alpha, int beta, int ply, int depth) {
     // 4. The move loop; quiescence nodes start from their stand-pat score.
     int best = node.score;
     Move nodeBest{};  // a copy: the picker may move the list's records
-    MovePicker picker(n);
+    MovePicker picker(n, node.fullSearch);
     while (Move* m = picker.next()) {
         const int s = searchMove(*m, alpha, beta, best, ply, node.depth);
         if (stopFlag_) return best;
@@ -245,7 +245,7 @@ int Searcher::nullMoveSearch(int alpha, int beta, int ply, int depth) {
     // 3. Move loop from scratch.
     int best = -INFINITE_SCORE;
     Move nodeBest{};  // a copy: the picker may move the list's records
-    MovePicker picker(n);
+    MovePicker picker(n, node.fullSearch);
     while (Move* m = picker.next()) {
         const int s = searchMove(*m, alpha, beta, best, ply, node.depth);
         if (stopFlag_) return best;

@@ -4,6 +4,7 @@
 // captures of a quiescence list), each move marked done as it is picked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -65,6 +66,14 @@ TEST(MovePicker, PicksInTheOrderOfOneScanPerPick) {
             node.listEnd = copy.data() + length;
             MovePicker picker(node);
             EXPECT_EQ(pickAll([&] { return picker.next(); }), expected) << "length " << length;
+
+            // A full-width list has no move done before its first pick.
+            const bool noneDone =
+                std::none_of(list.begin(), list.end(), [](const Move& m) { return (m.flags & MOVE_DONE) != 0; });
+            if (!noneDone) continue;
+            copy = list;
+            MovePicker fullWidthPicker(node, true);
+            EXPECT_EQ(pickAll([&] { return fullWidthPicker.next(); }), expected) << "length " << length;
         }
     }
 }
