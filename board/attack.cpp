@@ -1,5 +1,6 @@
 #include "board/attack.h"
 
+#include <array>
 #include <cassert>
 
 namespace {
@@ -107,7 +108,65 @@ bool lineOpensOnKing(const Board& board, int king, int vacated, Colour a) {
     return r->colour == a && (orthogonal ? slidesOrthogonally : slidesDiagonally)[r->pieceType];
 }
 
+// Kinds of offset as bits, by the absolute value of a relation entry, and
+// the kinds each piece type moves along (none, P, N, B, R, Q, K, spare);
+// pawns are tested apart.
+constexpr std::uint8_t ORTHOGONAL_KIND = 1;
+constexpr std::uint8_t DIAGONAL_KIND = 2;
+constexpr std::uint8_t KNIGHT_KIND = 4;
+constexpr std::array<std::uint8_t, 24> offsetKind = [] {
+    std::array<std::uint8_t, 24> t{};
+    for (int d = 0; d < 24; ++d) {
+        if (isOrthogonalOffset[d]) t[d] = ORTHOGONAL_KIND;
+        if (isDiagonalOffset[d]) t[d] = DIAGONAL_KIND;
+        if (isKnightOffset[d]) t[d] = KNIGHT_KIND;
+    }
+    return t;
+}();
+constexpr std::uint8_t movesAlong[8] = {
+    0, 0, KNIGHT_KIND, DIAGONAL_KIND, ORTHOGONAL_KIND, ORTHOGONAL_KIND | DIAGONAL_KIND, ORTHOGONAL_KIND | DIAGONAL_KIND,
+    0};
+
+// Does the piece of this type on p attack s? A knight's relation entry is
+// its jump, a king's must be one step, a slider's line must be empty
+// between the two squares.
+bool reaches(const Board& board, int p, PieceType type, int s) {
+    const int d = relation(p, s);
+    const int ad = d < 0 ? -d : d;
+    if ((offsetKind[ad] & movesAlong[type]) == 0) return false;
+    if (!isSlider[type]) return p + d == s;
+    for (int t = p + d; t != s; t += d) {
+        if (!board.isEmpty(t)) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool isAttacked(const Board& board, int s, Colour a) {
+    for (const int offset : pawnCaptureOffsets[a]) {
+        if (board.holds(s - offset, PAWN, a)) return true;
+    }
+    // The slots before the pawns' hold the pieces of their own type; the
+    // pawns' slots are searched only for pieces beyond those (promoted ones).
+    const PieceList& list = board.pieceLists[a];
+    int left = list.total - list.counts[PAWN];
+    for (int slot = 0; slot < FIRST_PAWN_SLOT; ++slot) {
+        const Square p = list.slots[slot];
+        if (p == 0) continue;
+        --left;
+        if (reaches(board, p, SLOT_TYPES[slot], s)) return true;
+    }
+    for (int slot = FIRST_PAWN_SLOT; left > 0 && slot < PIECE_SLOTS; ++slot) {
+        const Square p = list.slots[slot];
+        if (p == 0) continue;
+        const PieceType type = board.squares[p].pieceType;
+        if (type == PAWN) continue;
+        --left;
+        if (reaches(board, p, type, s)) return true;
+    }
+    return false;
+}
 
 bool isAttacked(const Board& board, int s, Colour a, Square& attacker) {
     for (const int offset : pawnCaptureOffsets[a]) {
@@ -128,12 +187,6 @@ bool isAttacked(const Board& board, int s, Colour a, Square& attacker) {
                       board.hasOrthogonalSliders(a), attacker) ||
            lineAttack(board, s, a, diagonalDirections, stepsDiagonally, slidesDiagonally, board.hasDiagonalSliders(a),
                       attacker);
-}
-
-bool mayExposeKing(const Board& board, int v, int kingSquare, Colour a) {
-    const int d = absRelation(v, kingSquare);
-    return (isOrthogonalOffset[d] && board.hasOrthogonalSliders(a)) ||
-           (isDiagonalOffset[d] && board.hasDiagonalSliders(a));
 }
 
 bool leftKingInCheck(const PlyRecord& n) {
@@ -212,7 +265,11 @@ bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square&
         const int diff = static_cast<std::int8_t>(m.to - m.from);
         const int ad = d < 0 ? -d : d;
         const int adiff = diff < 0 ? -diff : diff;
-        if (adiff != ad && findLineOpenedThrough(board, mover, king, m.from, m.to, false, count, checker)) return true;
+        // Most vacated squares lie on no line through the king at all.
+        const bool onLine = isOrthogonalOffset[ad] || isDiagonalOffset[ad];
+        if (onLine && adiff != ad && findLineOpenedThrough(board, mover, king, m.from, m.to, false, count, checker)) {
+            return true;
+        }
     }
     if (m.epPawnSquare != 0 && findLineOpenedThrough(board, mover, king, m.epPawnSquare, m.to, true, count, checker)) {
         return true;

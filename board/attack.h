@@ -12,10 +12,10 @@
 // Is s attacked by colour a? On true, attacker holds the first attacker
 // found: pawns, knights, then orthogonal and diagonal lines.
 bool isAttacked(const Board& board, int s, Colour a, Square& attacker);
-inline bool isAttacked(const Board& board, int s, Colour a) {
-    Square ignored = 0;
-    return isAttacked(board, s, a, ignored);
-}
+// The same question when the attacker does not matter: a's pieces other
+// than pawns are taken from its piece list and asked whether they reach s,
+// which is cheaper than walking eight lines out from s.
+bool isAttacked(const Board& board, int s, Colour a);
 
 // Did the side that just moved into n leave its own king attacked?
 bool leftKingInCheck(const PlyRecord& n);
@@ -31,7 +31,12 @@ inline bool setCheckFlags(PlyRecord& n, Square& checker) {
 bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square& checker);
 
 // Quick test: can vacating v uncover a line from an enemy slider to king K?
-bool mayExposeKing(const Board& board, int v, int kingSquare, Colour a);
+// Asked for nearly every move made, so it is inline.
+inline bool mayExposeKing(const Board& board, int v, int kingSquare, Colour a) {
+    const int d = absRelation(v, kingSquare);
+    return (isOrthogonalOffset[d] && board.hasOrthogonalSliders(a)) ||
+           (isDiagonalOffset[d] && board.hasDiagonalSliders(a));
+}
 
 // Every square strictly between from and to along step is empty.
 bool isPathClear(const Board& board, int from, int to, int step);

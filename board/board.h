@@ -24,6 +24,9 @@ struct SquareRecord {
 inline constexpr int KING_SLOT = 0;
 inline constexpr int PIECE_SLOTS = 16;
 inline constexpr int FIRST_PAWN_SLOT = 8;
+// The type of the piece in each slot before the pawns'; only the pawns'
+// slots may hold any type.
+inline constexpr PieceType SLOT_TYPES[FIRST_PAWN_SLOT] = {KING, QUEEN, ROOK, ROOK, BISHOP, BISHOP, KNIGHT, KNIGHT};
 
 struct PieceList {
     std::array<Square, PIECE_SLOTS> slots{};  // 0 marks a free slot

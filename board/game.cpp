@@ -173,6 +173,7 @@ bool Game::isOk() const {
         }
         if (q.colour > BLACK || q.pieceType < PAWN || q.pieceType > KING || q.listIndex >= PIECE_SLOTS) return false;
         if (board.pieceLists[q.colour].slots[q.listIndex] != s) return false;
+        if (q.listIndex < FIRST_PAWN_SLOT && q.pieceType != SLOT_TYPES[q.listIndex]) return false;
         ++counts[q.colour][q.pieceType];
         ++totals[q.colour];
     }

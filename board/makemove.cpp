@@ -188,26 +188,30 @@ void undoMove(Board& board, const Move& m, const SquareRecord& taken) {
     }
 }
 
-// Rank codes change only on the squares the move touched: patch their
-// 4-bit fields instead of recomputing whole ranks.
-void patchRankCode(std::array<std::uint32_t, 8>& codes, const Board& board, int s) {
-    const SquareRecord& r = board.squares[s];
-    const std::uint32_t code = r.colour <= BLACK ? static_cast<std::uint32_t>(8 * r.colour + r.pieceType) : 0;
+// Rank codes change only on the squares the move touched: their 4-bit
+// fields are set instead of whole ranks recomputed.
+constexpr std::uint32_t squareCode(Colour c, PieceType type) { return 8u * c + type; }
+constexpr std::uint32_t EMPTY_CODE = 0;
+
+inline void setRankField(std::array<std::uint32_t, 8>& codes, int s, std::uint32_t code) {
     const int shift = 4 * (fileOf(s) - 1);
     std::uint32_t& word = codes[rankOf(s) - 1];
     word = (word & ~(0xFu << shift)) | code << shift;
 }
 
-void updateRankCodes(PlyRecord& n, const Board& board, const Move& m) {
+// After the move: the squares left (the pawn taken en passant's too) are
+// empty, the mover stands on `to`, a castling rook on its new square.
+inline void updateRankCodes(PlyRecord& n, const Board& board, const Move& m) {
     n.rankCodes = n.previous->rankCodes;
-    patchRankCode(n.rankCodes, board, m.from);
-    patchRankCode(n.rankCodes, board, m.to);
-    if (m.epPawnSquare != 0) patchRankCode(n.rankCodes, board, m.epPawnSquare);
-    const int kind = board.squares[m.to].pieceType == KING ? castlingKind(board.squares[m.to].colour, m.from, m.to) : 0;
+    const SquareRecord& moved = board.squares[m.to];
+    setRankField(n.rankCodes, m.from, EMPTY_CODE);
+    setRankField(n.rankCodes, m.to, squareCode(moved.colour, moved.pieceType));
+    if (m.epPawnSquare != 0) setRankField(n.rankCodes, m.epPawnSquare, EMPTY_CODE);
+    const int kind = moved.pieceType == KING ? castlingKind(moved.colour, m.from, m.to) : 0;
     if (kind != 0) {
         const CastlingRook rook = castlingRook(kind);
-        patchRankCode(n.rankCodes, board, rook.from);
-        patchRankCode(n.rankCodes, board, rook.to);
+        setRankField(n.rankCodes, rook.from, EMPTY_CODE);
+        setRankField(n.rankCodes, rook.to, squareCode(moved.colour, ROOK));
     }
 }
 

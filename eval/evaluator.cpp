@@ -57,12 +57,24 @@ std::int16_t Evaluator::materialBalance() const { return eval::materialBalance(*
 }
 
 // The pawns' terms come summed from the pawn analysis; the debug build
-// checks the sum against the pawns' own terms.
+// checks the sum against the pawns' own terms. The slots before the pawns'
+// hold pieces of their slot's type; the pawns' slots are searched only for
+// pieces beyond those (promoted ones).
 int Evaluator::pieceTermSum(Colour c) const {
     const PieceList& list = board_->pieceLists[c];
     int sum = terms_.pawnTermSum(c);
-    for (const Square s : list.slots) {
-        if (s != 0 && board_->squares[s].pieceType != PAWN) sum += terms_.pieceTerm(c, s);
+    int left = list.total - list.counts[PAWN];
+    for (int slot = 0; slot < FIRST_PAWN_SLOT; ++slot) {
+        const Square s = list.slots[slot];
+        if (s == 0) continue;
+        --left;
+        sum += terms_.termOf(SLOT_TYPES[slot], c, s);
+    }
+    for (int slot = FIRST_PAWN_SLOT; left > 0 && slot < PIECE_SLOTS; ++slot) {
+        const Square s = list.slots[slot];
+        if (s == 0 || board_->squares[s].pieceType == PAWN) continue;
+        --left;
+        sum += terms_.pieceTerm(c, s);
     }
     assert(terms_.pawnTermSum(c) == pawnTermsOneByOne(c));
     return sum;

@@ -55,11 +55,6 @@ constexpr std::array<std::array<std::uint64_t, 9>, 2> notPastKing = [] {
 
 }  // namespace
 
-const PieceTerms::Term PieceTerms::termByType[8] = {
-    &PieceTerms::noTerm,   &PieceTerms::pawnTerm,  &PieceTerms::knightTerm, &PieceTerms::bishopTerm,
-    &PieceTerms::rookTerm, &PieceTerms::queenTerm, &PieceTerms::kingTerm,   &PieceTerms::noTerm,
-};
-
 PieceTerms::KingDistance PieceTerms::toEnemyKing(Colour x, Square s) const {
     const KingRecord& enemy = (*kings_)[x ^ 1];
     const int df = fileOf(s) - enemy.file;

@@ -23,7 +23,20 @@ public:
     }
 
     // The term of the piece of colour x on s, by the type of that piece.
-    std::int16_t pieceTerm(Colour x, Square s) const { return (this->*termByType[board_->squares[s].pieceType])(x, s); }
+    std::int16_t pieceTerm(Colour x, Square s) const { return termOf(board_->squares[s].pieceType, x, s); }
+    // The term of a piece of this type (no piece and the spare type score
+    // nothing); a switch, so that the terms can be inlined into the caller.
+    std::int16_t termOf(PieceType type, Colour x, Square s) const {
+        switch (type) {
+            case PAWN: return pawnTerm(x, s);
+            case KNIGHT: return knightTerm(x, s);
+            case BISHOP: return bishopTerm(x, s);
+            case ROOK: return rookTerm(x, s);
+            case QUEEN: return queenTerm(x, s);
+            case KING: return kingTerm(x, s);
+            default: return 0;
+        }
+    }
 
     std::int16_t pawnTerm(Colour x, Square s) const;
     // pawnTerm summed over all of x's pawns, from the pawn analysis: its
@@ -38,11 +51,6 @@ public:
     std::int16_t kingShelter(Colour x, Square s) const;
 
 private:
-    using Term = std::int16_t (PieceTerms::*)(Colour, Square) const;
-    // Indexed by piece type; no piece and the spare type score nothing.
-    static const Term termByType[8];
-    std::int16_t noTerm(Colour, Square) const { return 0; }
-
     struct KingDistance {
         int files;  // |file difference|
         int ranks;  // |rank difference|

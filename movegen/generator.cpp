@@ -8,59 +8,97 @@ void MoveGenerator::generateAllMoves(PlyRecord& ply) {
     generateMoves(ply, MoveSelection::AllMoves, checker);
 }
 
-// The whole list in one body: the per-piece steps are inlined into the walk over the piece list.
-[[gnu::flatten]] void MoveGenerator::generateMoves(PlyRecord& ply, MoveSelection selection, Square checker,
-                                                   bool& hasMoves) {
-    ply_ = &ply;
-    board_ = ply.boardRef;
-    stackEnd_ = ply.moveStackBase + MOVE_STACK_SIZE;
-    side_ = ply.sideToMove;
-    opponent_ = ply.opponent;
-    fullSearch_ = selection == MoveSelection::AllMoves;
-    end_ = ply.listStart;
+namespace {
 
+// The state of one list being filled. It lives on the caller's stack, so
+// that the compiler may keep it in registers: the moves written into the
+// list cannot be taken for it (a member of the generator could).
+class ListFiller {
+public:
+    ListFiller(PlyRecord& ply, MoveSelection selection)
+        : ply_(&ply),
+          board_(ply.boardRef),
+          end_(ply.listStart),
+          stackEnd_(ply.moveStackBase + MOVE_STACK_SIZE),
+          side_(ply.sideToMove),
+          opponent_(ply.opponent),
+          fullSearch_(selection == MoveSelection::AllMoves) {}
+
+    void fill(Square checker);
+    Move* end() const { return end_; }
+
+private:
+    void addMove(int from, int to, int epPawnSquare = 0, PieceType promotion = NO_PIECE);
+    void addPromotions(int from, int to);
+
+    // The moves of the piece of this type on f.
+    void generatePieceMoves(PieceType type, int f);
+    void generateEnPassant(int e);
+    void generatePawnMoves(int f);
+    void generateKnightMoves(int f);
+    void generateSliderMoves(int f, const std::int8_t (&directions)[4]);
+    void generateKingMoves(int f);
+    void generateCastling(int king, std::uint8_t rights);
+
+    void generateEvasions(int checker);
+    void generateMovesTo(int target);
+    void generateInterpositions(int checker, int king);
+
+    const PlyRecord* ply_;
+    const Board* board_;
+    Move* end_;  // next free slot of the list being filled
+    Move* stackEnd_;
+    Colour side_;
+    Colour opponent_;
+    bool fullSearch_;
+};
+
+void ListFiller::fill(Square checker) {
     if (checker != 0) {
         generateEvasions(checker);
-    } else {
-        if (ply.epSquare != 0) generateEnPassant(ply.epSquare);
-        const PieceList& list = board_->pieceLists[side_];
-        for (const Square f : list.slots) {
-            if (f == 0) continue;
-            switch (board_->squares[f].pieceType) {
-                case PAWN: generatePawnMoves(f); break;
-                case KNIGHT: generateKnightMoves(f); break;
-                case BISHOP: generateSliderMoves(f, diagonalDirections); break;
-                case ROOK: generateSliderMoves(f, orthogonalDirections); break;
-                case QUEEN:
-                    generateSliderMoves(f, diagonalDirections);
-                    generateSliderMoves(f, orthogonalDirections);
-                    break;
-                case KING: generateKingMoves(f); break;
-                default: break;
-            }
-        }
+        return;
     }
-    // The list's end is kept in the generator while it fills the slots and
-    // written back once.
-    ply.listEnd = end_;
-    ply.moveCount = static_cast<std::uint16_t>(end_ - ply.listStart);
-    hasMoves = ply.moveCount > 0;
+    if (ply_->epSquare != 0) generateEnPassant(ply_->epSquare);
+    // Slot by slot; the slots before the pawns' hold their slot's type,
+    // known without reading the board once the loop is unrolled.
+    const PieceList& list = board_->pieceLists[side_];
+#pragma GCC unroll 8
+    for (int slot = 0; slot < FIRST_PAWN_SLOT; ++slot) {
+        if (list.slots[slot] != 0) generatePieceMoves(SLOT_TYPES[slot], list.slots[slot]);
+    }
+    for (int slot = FIRST_PAWN_SLOT; slot < PIECE_SLOTS; ++slot) {
+        const Square f = list.slots[slot];
+        if (f != 0) generatePieceMoves(board_->squares[f].pieceType, f);
+    }
 }
 
-void MoveGenerator::addMove(int from, int to, int epPawnSquare, PieceType promotion) {
+void ListFiller::generatePieceMoves(PieceType type, int f) {
+    switch (type) {
+        case PAWN: generatePawnMoves(f); break;
+        case KNIGHT: generateKnightMoves(f); break;
+        case BISHOP: generateSliderMoves(f, diagonalDirections); break;
+        case ROOK: generateSliderMoves(f, orthogonalDirections); break;
+        case QUEEN:
+            generateSliderMoves(f, diagonalDirections);
+            generateSliderMoves(f, orthogonalDirections);
+            break;
+        case KING: generateKingMoves(f); break;
+        default: break;
+    }
+}
+
+void ListFiller::addMove(int from, int to, int epPawnSquare, PieceType promotion) {
     Move* slot = end_;
     // Callers check for room first; this keeps even a careless caller inside
     // the move stack.
     if (slot >= stackEnd_) return;
-    slot->from = static_cast<Square>(from);
-    slot->to = static_cast<Square>(to);
-    slot->epPawnSquare = static_cast<Square>(epPawnSquare);
-    slot->promotion = promotion;
-    slot->flags = 0;
+    // The whole record at once (score and flags 0): one store of eight bytes.
+    *slot = makeMoveRecord(static_cast<Square>(from), static_cast<Square>(to), static_cast<Square>(epPawnSquare),
+                           promotion);
     end_ = slot + 1;
 }
 
-void MoveGenerator::addPromotions(int from, int to) {
+void ListFiller::addPromotions(int from, int to) {
     addMove(from, to, 0, QUEEN);
     if (!fullSearch_) return;
     addMove(from, to, 0, ROOK);
@@ -68,14 +106,14 @@ void MoveGenerator::addPromotions(int from, int to) {
     addMove(from, to, 0, KNIGHT);
 }
 
-void MoveGenerator::generateEnPassant(int e) {
+void ListFiller::generateEnPassant(int e) {
     for (const int offset : pawnCaptureOffsets[side_]) {
         const int s = e - offset;
         if (board_->holds(s, PAWN, side_)) addMove(s, e, e - pawnPush[side_]);
     }
 }
 
-void MoveGenerator::generatePawnMoves(int f) {
+void ListFiller::generatePawnMoves(int f) {
     const int lastRank = promotionRank[side_];
     for (const int offset : pawnCaptureOffsets[side_]) {
         const int t = f + offset;
@@ -98,7 +136,7 @@ void MoveGenerator::generatePawnMoves(int f) {
     if (rankOf(f) == pawnStartRank[side_] && board_->isEmpty(t + push)) addMove(f, t + push);
 }
 
-void MoveGenerator::generateKnightMoves(int f) {
+void ListFiller::generateKnightMoves(int f) {
     for (const int offset : knightOffsets) {
         const int t = f + offset;
         const Colour c = board_->squares[t].colour;
@@ -106,7 +144,7 @@ void MoveGenerator::generateKnightMoves(int f) {
     }
 }
 
-void MoveGenerator::generateSliderMoves(int f, const std::int8_t (&directions)[4]) {
+void ListFiller::generateSliderMoves(int f, const std::int8_t (&directions)[4]) {
     for (const int d : directions) {
         int t = f + d;
         while (board_->isEmpty(t)) {
@@ -117,7 +155,7 @@ void MoveGenerator::generateSliderMoves(int f, const std::int8_t (&directions)[4
     }
 }
 
-void MoveGenerator::generateKingMoves(int f) {
+void ListFiller::generateKingMoves(int f) {
     for (const int step : kingDirections) {
         const int t = f + step;
         const Colour c = board_->squares[t].colour;
@@ -127,7 +165,7 @@ void MoveGenerator::generateKingMoves(int f) {
     if (fullSearch_) generateCastling(f, ply_->castlingRights);
 }
 
-void MoveGenerator::generateCastling(int king, std::uint8_t rights) {
+void ListFiller::generateCastling(int king, std::uint8_t rights) {
     const bool white = side_ == WHITE;
     const std::uint8_t kingSideRight = white ? WHITE_KING_SIDE : BLACK_KING_SIDE;
     const std::uint8_t queenSideRight = white ? WHITE_QUEEN_SIDE : BLACK_QUEEN_SIDE;
@@ -147,7 +185,7 @@ void MoveGenerator::generateCastling(int king, std::uint8_t rights) {
     }
 }
 
-void MoveGenerator::generateEvasions(int checker) {
+void ListFiller::generateEvasions(int checker) {
     const int king = board_->kingSquare(side_);
     if (king != 0) generateKingMoves(king);
     if (ply_->stateFlags & DOUBLE_CHECK) return;
@@ -157,13 +195,13 @@ void MoveGenerator::generateEvasions(int checker) {
     if (isSlider[board_->squares[checker].pieceType] && king != 0) generateInterpositions(checker, king);
 }
 
-void MoveGenerator::generateInterpositions(int checker, int king) {
+void ListFiller::generateInterpositions(int checker, int king) {
     const int d = relation(checker, king);
     if (d == 0) return;
     for (int s = checker + d; s != king; s += d) generateMovesTo(s);
 }
 
-void MoveGenerator::generateMovesTo(int target) {
+void ListFiller::generateMovesTo(int target) {
     const Board& b = *board_;
     // Lines: the adjacent piece, or the first piece beyond empty squares.
     auto lineMovers = [&](const std::int8_t(&directions)[4], const bool(&slides)[8], bool hasSliders) {
@@ -212,4 +250,18 @@ void MoveGenerator::generateMovesTo(int target) {
             }
         }
     }
+}
+
+}  // namespace
+
+// The whole list in one body: the per-piece steps are inlined into the walk over the piece list.
+[[gnu::flatten]] void MoveGenerator::generateMoves(PlyRecord& ply, MoveSelection selection, Square checker,
+                                                   bool& hasMoves) {
+    ListFiller filler(ply, selection);
+    filler.fill(checker);
+    // The list's end is kept in the filler while it fills the slots and
+    // written back once.
+    ply.listEnd = filler.end();
+    ply.moveCount = static_cast<std::uint16_t>(ply.listEnd - ply.listStart);
+    hasMoves = ply.moveCount > 0;
 }

@@ -23,27 +23,4 @@ public:
     // Every move of `ply`, its check worked out first (setCheckFlags): the
     // entry for callers outside the search, which has the checker at hand.
     void generateAllMoves(PlyRecord& ply);
-
-private:
-    void addMove(int from, int to, int epPawnSquare = 0, PieceType promotion = NO_PIECE);
-    void addPromotions(int from, int to);
-
-    void generateEnPassant(int e);
-    void generatePawnMoves(int f);
-    void generateKnightMoves(int f);
-    void generateSliderMoves(int f, const std::int8_t (&directions)[4]);
-    void generateKingMoves(int f);
-    void generateCastling(int king, std::uint8_t rights);
-
-    void generateEvasions(int checker);
-    void generateMovesTo(int target);
-    void generateInterpositions(int checker, int king);
-
-    PlyRecord* ply_ = nullptr;
-    Board* board_ = nullptr;
-    Move* end_ = nullptr;  // next free slot of the list being filled
-    Move* stackEnd_ = nullptr;
-    Colour side_ = WHITE;
-    Colour opponent_ = BLACK;
-    bool fullSearch_ = true;
 };

@@ -11,6 +11,15 @@ constexpr std::int16_t pawnForkValue[8] = {0, 0, 22, 22, 40, 87, 500, 0};
 constexpr std::int16_t knightForkValue[8] = {0, 0, 0, 0, 17, 65, 500, 0};
 // Piece-list slots of the king, the queen and the two rooks.
 constexpr int KNIGHT_TARGET_SLOTS = 4;
+// Square differences of a knight's jump on the mailbox (both squares on the board).
+constexpr int MAX_SQUARE_DIFFERENCE = 78;
+constexpr std::array<bool, MAX_SQUARE_DIFFERENCE + 1> isKnightJump = [] {
+    std::array<bool, MAX_SQUARE_DIFFERENCE + 1> t{};
+    for (const int offset : knightOffsets) {
+        if (offset > 0) t[offset] = true;
+    }
+    return t;
+}();
 constexpr int HISTORY_DIVISOR = 64;
 
 }  // namespace
@@ -25,18 +34,31 @@ constexpr int HISTORY_DIVISOR = 64;
     opponent_ = ply.opponent;
     fullSearch_ = selection == MoveSelection::AllMoves;
     plyIndex_ = plyIndex;
-    hashMove_ = hashMove;
-    hashFound_ = false;
-    for (Move* m = ply.listStart; m != ply.listEnd; ++m) scoreMove(*m);
+    // The killers' squares, first slot first; 0 (no move starts on square 0)
+    // where the slot is empty.
+    killerSquares_ = {};
+    for (int i = 0; i < ply.killerCount; ++i) killerSquares_[i] = squaresOf(ply.killers[i]);
+    // 1. The hash move, once per list: its first copy is found before the
+    // loop, so that the other moves need not be compared with it.
+    Move* hashSlot = nullptr;
+    if (!hashMove.isEmpty()) {
+        for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
+            if (m->sameIdentity(hashMove)) {
+                hashSlot = m;
+                break;
+            }
+        }
+    }
+    for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
+        if (m == hashSlot) {
+            m->score = HASH_MOVE_SCORE;
+        } else {
+            scoreMove(*m);
+        }
+    }
 }
 
 void MoveScorer::scoreMove(Move& m) {
-    // 1. The hash move, once per list.
-    if (!hashFound_ && !hashMove_.isEmpty() && m.sameIdentity(hashMove_)) {
-        hashFound_ = true;
-        m.score = HASH_MOVE_SCORE;
-        return;
-    }
     const PieceType mover = board_->at(m.from).pieceType;
     const PieceType victim = board_->at(m.to).pieceType;
     bool safe = true;
@@ -61,8 +83,10 @@ void MoveScorer::scoreMove(Move& m) {
     // 5. A non-capturing promotion keeps its score; capture mode scores nothing else.
     if (m.promotion != 0 || !fullSearch_) return;
     // 6. Killers; 7. quiet moves.
-    int bonus = 0;
-    if (ply_->killerBonus(m, bonus)) {
+    // The same squares as a killer: 2 for slot 0, 1 for slot 1 (PlyRecord::killerBonus).
+    const std::uint16_t squares = squaresOf(m);
+    const int bonus = squares == killerSquares_[0] ? 2 : squares == killerSquares_[1] ? 1 : 0;
+    if (bonus != 0) {
         const int k = 8 * bonus;
         m.score = static_cast<std::int16_t>(KILLER_BASE + (k < 800 ? k : 800));
         return;
@@ -115,7 +139,7 @@ std::int16_t MoveScorer::forkBonus(PieceType type, int /*from*/, int to) const {
             const Square s = enemy.slots[slot];
             if (s == 0 || board_->at(s).colour != opponent_) continue;
             const int diff = s > to ? s - to : to - s;
-            if (diff == 8 || diff == 12 || diff == 19 || diff == 21) bonus += knightForkValue[board_->at(s).pieceType];
+            if (isKnightJump[diff]) bonus += knightForkValue[board_->at(s).pieceType];
         }
     }
     return static_cast<std::int16_t>(bonus);

@@ -29,25 +29,26 @@ public:
     // Scores the whole list of `ply`; `hashMove` is the node's hash move
     // (empty when the table offered none), `plyIndex` the distance from the root.
     void scoreMoves(PlyRecord& ply, MoveSelection selection, int plyIndex, const Move& hashMove);
-    void scoreMove(Move& m);
     // The threat a pawn or knight makes from its destination square.
     std::int16_t forkBonus(PieceType type, int from, int to) const;
 
     HistoryTable history{};
 
 private:
+    // Steps 2-7 for one move that is not the hash move.
+    void scoreMove(Move& m);
     void scoreCapture(Move& m, PieceType attacker, PieceType victim, bool safe);
     void scoreQuiet(Move& m, PieceType mover);
 
-    Move hashMove_{};
     PlyRecord* ply_ = nullptr;
     const PlyRecord* previous_ = nullptr;
     const Board* board_ = nullptr;
     Colour side_ = WHITE;
     Colour opponent_ = BLACK;
     bool fullSearch_ = true;
-    bool hashFound_ = false;
     int plyIndex_ = 0;
+    std::array<std::uint16_t, 2> killerSquares_{};
+    static std::uint16_t squaresOf(const Move& m) { return static_cast<std::uint16_t>(m.from | m.to << 8); }
 };
 
 // Ordering constants shared with the tests.

@@ -235,6 +235,7 @@ void Searcher::searchLines(int depth) {
     bestMove = Move::fromIdentity(first.pv[0].identity());
     rootScore = static_cast<std::int16_t>(first.score);
     pvTable_[0] = first.pv;
+    pvRowWritten_[0] = true;
     storeHash(first.score, bestMove, -INFINITE_SCORE, INFINITE_SCORE, root.mateLowerBound, root.mateUpperBound, 0,
               depth);
     scorer_.history[bestMove.from * BOARD_SIZE + bestMove.to] += 1;

@@ -32,6 +32,7 @@ void Searcher::clearSearch() {
     completedLineCount_ = 0;
     scorer_.history.fill(0);
     for (auto& row : pvTable_) row.fill(Move{});
+    pvRowWritten_.fill(false);
     statistics.clear();
     startTime_ = 0;
     timeLimit_ = 0;
@@ -126,19 +127,23 @@ Move* Searcher::pickNextMove(PlyRecord& ply) {
 void Searcher::updatePv(int ply, const Move& m) {
     if (ply >= PV_PLIES) return;
     pvTable_[ply][ply] = Move::fromIdentity(m.identity());
+    pvRowWritten_[ply] = true;
     if (ply + 1 >= PV_PLIES) return;
     for (int column = ply + 1; column < PV_PLIES; ++column) {
         pvTable_[ply][column] = pvTable_[ply + 1][column];
         pvTable_[ply + 1][column] = Move{};
     }
+    pvRowWritten_[ply + 1] = false;
 }
 
-// Every node clears its row as one fixed block of zero bytes (an empty move
-// is all zeros). Row p holds moves only from column p on, so clearing the
-// columns before it changes nothing.
+// Every node starts with its row empty. Most rows are never written, so
+// only a row written since it was last emptied is cleared, as one fixed
+// block of zero bytes (an empty move is all zeros). Row p holds moves only
+// from column p on, so clearing the columns before it changes nothing.
 void Searcher::clearPvRow(int ply) {
-    if (ply >= PV_PLIES) return;
+    if (ply >= PV_PLIES || !pvRowWritten_[ply]) return;
     std::memset(static_cast<void*>(pvTable_[ply].data()), 0, sizeof(pvTable_[ply]));
+    pvRowWritten_[ply] = false;
 }
 
 const char* Searcher::pvToString() const { return lineToText(pvTable_[0].data()); }

@@ -164,6 +164,8 @@ private:
     Game& game_;
     Board& board_;
     PvTable pvTable_{};
+    // Rows that may hold a move: every other row is all empty moves.
+    std::array<bool, PV_PLIES> pvRowWritten_{};
     MoveGenerator generator_;
     PerftCache perftCache_;  // perft's transposition counts, allocated with the searcher
     MoveScorer scorer_;

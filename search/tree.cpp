@@ -6,6 +6,7 @@
 #include "board/attack.h"
 #include "board/draw.h"
 #include "board/validate.h"
+#include "search/move_picker.h"
 #include "search/searcher.h"
 
 namespace {
@@ -50,13 +51,14 @@ int Searcher::treeSearch(int alpha, int beta, int ply, int depth) {
     clearKillersBelow(2);
     // 4. The move loop; quiescence nodes start from their stand-pat score.
     int best = node.score;
-    Move* nodeBest = nullptr;
-    while (Move* m = pickNextMove(n)) {
+    Move nodeBest{};  // a copy: the picker may move the list's records
+    MovePicker picker(n, node.fullSearch);
+    while (Move* m = picker.next()) {
         const int s = searchMove(*m, alpha, beta, best, ply, node.depth);
         if (stopFlag_) return best;
         if (s <= best) continue;
         best = s;
-        nodeBest = m;
+        nodeBest = *m;
         if (s > alpha) {
             if (node.fullSearch && n.horizonRecord == nullptr && !game_.nullMoveOnLine) updatePv(ply, *m);
             if (s >= beta) {
@@ -67,18 +69,18 @@ int Searcher::treeSearch(int alpha, int beta, int ply, int depth) {
     }
     // 5. Every move illegal: mate or stalemate.
     if (node.fullSearch && best == -INFINITE_SCORE) scoreNoMoves(ply, best);
-    if (nodeBest == nullptr) return best;
+    if (nodeBest.isEmpty()) return best;
     // 6. Killer, table and history for the best move.
     if (best > alpha) {
         if (!node.fullSearch) return best;
-        const bool onPv = ply < PV_PLIES && pvTable_[0][ply].sameSquares(*nodeBest);
-        if (n.horizonRecord == nullptr && !onPv && !isCapture(board_, *nodeBest) && nodeBest->promotion != QUEEN) {
-            n.storeKiller(*nodeBest);
+        const bool onPv = ply < PV_PLIES && pvTable_[0][ply].sameSquares(nodeBest);
+        if (n.horizonRecord == nullptr && !onPv && !isCapture(board_, nodeBest) && nodeBest.promotion != QUEEN) {
+            n.storeKiller(nodeBest);
         }
     }
     if (node.fullSearch) {
-        storeHash(best, *nodeBest, alpha, beta, n.mateLowerBound, n.mateUpperBound, ply, node.depth);
-        scorer_.history[nodeBest->from * BOARD_SIZE + nodeBest->to] += 1u << (ply % HISTORY_SHIFT_MODULUS);
+        storeHash(best, nodeBest, alpha, beta, n.mateLowerBound, n.mateUpperBound, ply, node.depth);
+        scorer_.history[nodeBest.from * BOARD_SIZE + nodeBest.to] += 1u << (ply % HISTORY_SHIFT_MODULUS);
     }
     return best;
 }
@@ -242,21 +244,22 @@ int Searcher::nullMoveSearch(int alpha, int beta, int ply, int depth) {
     clearKillersBelow(2);
     // 3. Move loop from scratch.
     int best = -INFINITE_SCORE;
-    Move* nodeBest = nullptr;
-    while (Move* m = pickNextMove(n)) {
+    Move nodeBest{};  // a copy: the picker may move the list's records
+    MovePicker picker(n, node.fullSearch);
+    while (Move* m = picker.next()) {
         const int s = searchMove(*m, alpha, beta, best, ply, node.depth);
         if (stopFlag_) return best;
         if (s > best) {
             best = s;
-            nodeBest = m;
+            nodeBest = *m;
             if (s >= beta) break;
         }
     }
     // 4. No legal move.
     if (node.fullSearch && best == -INFINITE_SCORE) scoreNoMoves(ply, best);
     // 5. The refutation of passing is a killer, unless it merely takes back.
-    if (nodeBest != nullptr && (n.previous == nullptr || nodeBest->to != n.previous->movePlayed.to)) {
-        n.storeKiller(*nodeBest);
+    if (!nodeBest.isEmpty() && (n.previous == nullptr || nodeBest.to != n.previous->movePlayed.to)) {
+        n.storeKiller(nodeBest);
     }
     return best;
 }
@@ -284,6 +287,8 @@ bool Searcher::isDrawByRule(PlyRecord& n, int ply) { return checkDrawByRule(game
 // King, bishop and rook's pawn against a king standing on the queening
 // square, the bishop not controlling it: a draw however deep one searches.
 bool Searcher::isWrongBishopDraw(const PlyRecord& n) const {
+    // Three pieces against a lone king make four; nearly every node has more.
+    if (board_.pieceLists[WHITE].total + board_.pieceLists[BLACK].total != 4) return false;
     for (const Colour strong : SIDES) {
         const PieceList& mine = board_.pieceLists[strong];
         const PieceList& theirs = board_.pieceLists[strong ^ 1];

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "board/attack.h"
 #include "board/keys.h"
+#include "movegen/generator.h"
 #include "support/position.h"
 
 namespace {
@@ -106,4 +108,45 @@ TEST_F(AttackTest, PathClear) {
     EXPECT_TRUE(isPathClear(board(), E1, A1, -1));
     EXPECT_FALSE(isPathClear(board(), A1, A8, 1));
     EXPECT_TRUE(isPathClear(board(), A1, D1, 1));
+}
+
+// The piece-list attack test against the line-walking one, on every square
+// for both colours, along random games: pawns racing to promote (promoted
+// pieces keep pawn slots, a third knight borrows one), open middlegames and
+// bare endings.
+TEST_F(AttackTest, PieceListTestAgreesWithTheLineWalk) {
+    constexpr int GAMES_PER_POSITION = 6;
+    constexpr int PLIES_PER_GAME = 120;
+    const char* const starts[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w",
+        "4k3/PPPP4/8/8/8/8/4pppp/4K3 w",
+        "n3k3/1P6/8/8/8/8/6p1/4K2N b",
+    };
+    std::mt19937 random(11);
+    MoveGenerator generator;
+    int positions = 0;
+    for (const char* start : starts) {
+        for (int g = 0; g < GAMES_PER_POSITION; ++g) {
+            ASSERT_TRUE(setUpPosition(*game, start)) << start;
+            for (int ply = 0; ply < PLIES_PER_GAME && game->hasRoomForPly(); ++ply) {
+                for (int s = 0; s < BOARD_SIZE; ++s) {
+                    if (!isPlayingSquare(s)) continue;
+                    for (const Colour a : SIDES) {
+                        Square attacker = 0;
+                        ASSERT_EQ(isAttacked(board(), s, a), isAttacked(board(), s, a, attacker))
+                            << placementOf(*game) << " square " << s << " colour " << a;
+                    }
+                }
+                ++positions;
+                PlyRecord& here = game->current();
+                generator.generateAllMoves(here);
+                const int count = here.moveCountInList();
+                if (count == 0) break;
+                game->makeMove(here.listStart[std::uniform_int_distribution<int>(0, count - 1)(random)]);
+                if (leftKingInCheck(game->current())) break;
+            }
+        }
+    }
+    EXPECT_GT(positions, 500);
 }
