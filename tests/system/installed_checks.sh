@@ -18,12 +18,13 @@ check_file_list() { # ROOT EXPECTED...
 $(diff <(echo "$expected") <(echo "$actual"))"
 }
 
-# XBoard's plugin file: its fixed header line (XBoard's own text, verbatim),
-# the command, the variants.
+# XBoard's plugin file: the template's fixed first line (the phrase by which
+# XBoard recognises such files, kept in the template alone), the command,
+# the variants. SOURCE is the project folder.
 check_plugin_file() { # ROOT PREFIX
   local file="$1$2/share/games/plugins/xboard/kestrove.eng"
   local expected
-  expected=$(printf 'plugin spec 0.0\n%s/games/kestrove\nchess' "$2")
+  expected=$(printf '%s\n%s/games/kestrove\nchess' "$(head -n 1 "$SOURCE/doc/kestrove.eng.in")" "$2")
   [ "$(cat "$file" 2>/dev/null)" = "$expected" ] || fail "plugin file $file is not: $expected"
   [ -x "$1$2/games/kestrove" ] || fail "the plugin file's command $2/games/kestrove is not installed"
 }
