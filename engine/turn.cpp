@@ -1,10 +1,8 @@
 // The engine's turn, the user's moves and the end-of-game check.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "board/draw.h"
 #include "board/keys.h"
@@ -19,9 +17,6 @@ namespace {
 constexpr std::int16_t RESIGN_EVALUATION = -600;
 constexpr std::size_t PROMOTION_LETTER = 4;
 constexpr const char* NO_ROOM_FOR_MOVE = "No room for another move in the game record";
-
-// How often a weakened level looks at the clock while it takes its time.
-constexpr std::chrono::milliseconds THINKING_PAUSE_STEP{5};
 
 using MoveText = std::array<char, 8>;
 
@@ -105,7 +100,8 @@ bool WinBoardEngine::searchAndMove(std::uint32_t startTime) {
 // A weakened level that found its move early still takes a person's time
 // over it. Input waits meanwhile, as it does during any search.
 void WinBoardEngine::thinkAtLeast(std::uint32_t startTime, std::uint32_t thinkingTime) const {
-    while (engineClock_.read() - startTime < thinkingTime) std::this_thread::sleep_for(THINKING_PAUSE_STEP);
+    takeThinkingTime(
+        thinkingTime, [&] { return engineClock_.read() - startTime; }, [] { return false; });
 }
 
 // Once an end has been reported, no further end is (until `new`): a

@@ -3,12 +3,10 @@
 // and `go perft`.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 #include "board/keys.h"
 #include "board/notation.h"
@@ -26,8 +24,6 @@ constexpr std::size_t MOVE_TEXT_SIZE = 8;  // "e7e8q" and its NUL, with room
 constexpr std::uint32_t CURRENT_MOVE_DELAY = 100;
 // The search for a first iteration's move when the clock has nothing left.
 constexpr std::int64_t SPENT_CLOCK_DEPTH = 1;
-// How often a weakened level looks at its input and clock while it takes its time.
-constexpr std::chrono::milliseconds THINKING_PAUSE_STEP{5};
 
 std::int64_t& whiteTime(GoLimits& limits) { return limits.time[WHITE]; }
 std::int64_t& blackTime(GoLimits& limits) { return limits.time[BLACK]; }
@@ -193,9 +189,9 @@ void UciEngine::search(const GoLimits& limits) {
 // over it, answering input as a search does; `stop`, `quit` or the end of
 // input end the wait.
 void UciEngine::thinkAtLeast(std::uint32_t thinkingTime) {
-    while (search_.elapsedTime() < thinkingTime && !shouldStop(search_.statistics.nodes)) {
-        std::this_thread::sleep_for(THINKING_PAUSE_STEP);
-    }
+    takeThinkingTime(
+        thinkingTime, [this] { return search_.elapsedTime(); },
+        [this] { return shouldStop(search_.statistics.nodes); });
 }
 
 // The ponder search becomes the timed search for its clocks, its budget

@@ -1,6 +1,7 @@
 #include "search/strength.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -37,15 +38,17 @@ Move chooseLevelMove(const Searcher& searcher, const LevelSetting& level, int (*
     if (count < 2) return searcher.bestMove;
     const Searcher::RootLine* lines = searcher.completedLines();
     const int best = lines[0].score;
+    std::array<double, MAX_SEARCH_LINES> weights{};
     double total = 0;
     int candidates = 0;
     while (candidates < count && best - lines[candidates].score <= level.marginCp) {
-        total += lineWeight(best - lines[candidates].score, level);
+        weights[candidates] = lineWeight(best - lines[candidates].score, level);
+        total += weights[candidates];
         ++candidates;
     }
     double pick = uniformDraw(draw) * total;
     for (int k = 0; k < candidates; ++k) {
-        pick -= lineWeight(best - lines[k].score, level);
+        pick -= weights[k];
         if (pick < 0) return Move::fromIdentity(lines[k].pv[0].identity());
     }
     return Move::fromIdentity(lines[0].pv[0].identity());

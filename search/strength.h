@@ -11,7 +11,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "board/move.h"
 #include "search/searcher.h"
@@ -87,3 +89,13 @@ Move chooseLevelMove(const Searcher& searcher, const LevelSetting& level, int (*
 
 // How long a level thinks at least, in centiseconds, for a time budget.
 std::uint32_t levelThinkingTime(std::uint32_t budget);
+
+// How often a level taking its time looks at its clock (and input).
+inline constexpr std::chrono::milliseconds THINKING_PAUSE_STEP{5};
+
+// A level that found its move early takes its time: short sleeps until
+// elapsed() (centiseconds) reaches thinkingTime or interrupted() is true.
+template <typename Elapsed, typename Interrupted>
+void takeThinkingTime(std::uint32_t thinkingTime, Elapsed elapsed, Interrupted interrupted) {
+    while (elapsed() < thinkingTime && !interrupted()) std::this_thread::sleep_for(THINKING_PAUSE_STEP);
+}
