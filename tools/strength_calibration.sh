@@ -5,14 +5,19 @@
 #
 #   tools/strength_calibration.sh KESTROVE OUT_DIR [PAIRING...]
 #     KESTROVE  the built engine (build/kestrove)
-#     OUT_DIR   one folder per engine setting, and per pairing its PGN and
-#               XBoard's summary; a pairing run again adds its games
-#     PAIRING   "A B GAMES": A and B are `full`, a level's rating (the elo
-#               key: a rating of the level table plays that level alone),
-#               `fairymax` or `phalanx` (B only); the default is the plan
-#               below
+#     OUT_DIR   per pairing its PGN and XBoard's summary; a pairing run again
+#               adds its games (the calibration's own games are in
+#               tools/strength_calibration/games)
+#     PAIRING   "A B GAMES": A and B are `full`, `level-N` (N from 1, the
+#               weakest, to 6), `level-N+M` (the rating halfway between two
+#               neighbouring levels: half the moves at each), `fairymax` or
+#               `phalanx` (B only); the default is the plan below
 #   tools/strength_calibration.sh --summary OUT_DIR
 #     the table of every pairing played so far
+#
+# A level is set by its rating, the elo key of kestrove.ini, read from the
+# level table in search/strength.h: renumbering the table after a new fit
+# leaves the names, and so the games played, meaning the same settings.
 #
 # Conditions: 40 moves in 5 s, 64 MB tables, pondering off, Kestrove's
 # shipped book on (the levels use it only from their book rating up), the
@@ -34,9 +39,10 @@ ADJUDICATION=(-adjudicateLossThreshold -700 -adjudicateDrawMoves 150)
 # rating halfway to the next (half its moves at each); Fairy-Max ties the
 # chain to the anchor and Phalanx shows what lies above.
 DEFAULT_PLAN=(
-    "full fairymax 100" "full phalanx 20" "1870 fairymax 40" "1870 full 80" "1870 1580 70" "1580 1390 70"
-    "1390 1020 70" "1205 1020 40" "1205 1390 40" "825 630 40" "825 1020 40" "630 1020 22" "450 270 80"
-    "450 630 40" "270 630 76"
+    "full fairymax 100" "full phalanx 20" "level-6 fairymax 40" "level-6 full 80" "level-6 level-5 70"
+    "level-5 level-4 70" "level-4 level-3 70" "level-3+4 level-3 40" "level-3+4 level-4 40"
+    "level-2+3 level-2 40" "level-2+3 level-3 40" "level-2 level-3 22" "level-1+2 level-1 80"
+    "level-1+2 level-2 40" "level-1 level-2 76"
 )
 
 usage() {
@@ -86,24 +92,54 @@ summary() {  # OUT_DIR
     done
 }
 
+# The ratings of the level table, weakest first, full strength last.
+LEVEL_RATINGS=()
+read_level_ratings() {
+    local table=$ROOT/search/strength.h
+    mapfile -t LEVEL_RATINGS < <(awk '/CALIBRATED_LEVELS\{\{/ { on = 1; next }
+        on && /^\}\};/ { exit }
+        on { line = $0; sub(/\},[ \t]*$/, "", line); n = split(line, f, ","); gsub(/[^0-9]/, "", f[n]); print f[n] }' "$table")
+    [ ${#LEVEL_RATINGS[@]} -ge 2 ] || { echo "no level table in $table" >&2; exit 2; }
+}
+
+# The elo key for a player's name: a level's rating, or the midpoint of two.
+elo_of() {  # NAME
+    local levels=$((${#LEVEL_RATINGS[@]} - 1)) n m
+    case $1 in
+        full) echo 0 ;;
+        level-[0-9]+[0-9]) n=${1#level-} m=${n#*+} n=${n%+*}
+            [ "$m" -eq $((n + 1)) ] && [ "$n" -ge 1 ] && [ "$m" -le "$levels" ] || return 1
+            echo $(((LEVEL_RATINGS[n - 1] + LEVEL_RATINGS[m - 1]) / 2)) ;;
+        level-[0-9]) n=${1#level-}
+            [ "$n" -ge 1 ] && [ "$n" -le "$levels" ] || return 1
+            echo "${LEVEL_RATINGS[n - 1]}" ;;
+        *) return 1 ;;
+    esac
+}
+
 # A working folder for one setting: the shipped book and a configuration.
-setting_dir() {  # OUT_DIR SETTING
-    local dir="$1/engine-$2"
+setting_dir() {  # WORK_DIR NAME
+    local dir="$1/engine-$2" elo
+    elo=$(elo_of "$2") || { echo "no such player: $2" >&2; exit 2; }
     mkdir -p "$dir"
     cp "$ROOT/data/kestrove_openings.txt" "$dir/"
     printf 'mainHashSizeMB=64\nresign=on\n' >"$dir/kestrove.ini"
-    [ "$2" = full ] || printf 'elo=%s\n' "$2" >>"$dir/kestrove.ini"
+    [ "$elo" -eq 0 ] || printf 'elo=%s\n' "$elo" >>"$dir/kestrove.ini"
     echo "$dir"
 }
 
-play() {  # KESTROVE OUT_DIR A B GAMES
-    local kestrove=$1 out=$2 a=$3 b=$4 games=$5 b_cmd b_dir="" b_name
+play() {  # KESTROVE OUT_DIR WORK_DIR A B GAMES
+    local kestrove=$1 out=$2 work=$3 a=$4 b=$5 games=$6 a_dir b_cmd b_dir="" b_name
+    a_dir=$(setting_dir "$work" "$a") || exit 2
     case $b in
         fairymax | phalanx) b_cmd=$b b_name=$b ;;
-        *) b_cmd=$kestrove b_dir=$(setting_dir "$out" "$b") b_name=Kestrove-$b ;;
+        *)
+            b_dir=$(setting_dir "$work" "$b") || exit 2
+            b_cmd=$kestrove b_name=Kestrove-$b
+            ;;
     esac
     XM_PGN="$out/$a-vs-$b.pgn" XM_NAMES="Kestrove-$a,$b_name" XM_B_DIR=${b_dir:-} \
-        "$XMATCH" "$kestrove" "$(setting_dir "$out" "$a")" "$b_cmd" xb "$games" "$TIME_CONTROL" \
+        "$XMATCH" "$kestrove" "$a_dir" "$b_cmd" xb "$games" "$TIME_CONTROL" \
         "${ADJUDICATION[@]}" | tee -a "$out/$a-vs-$b.txt"
 }
 
@@ -118,10 +154,14 @@ shift 2
 [ -x "$XMATCH" ] || { echo "no match script at $XMATCH (set XMATCH)" >&2; exit 2; }
 mkdir -p "$out"
 out=$(realpath "$out")
+read_level_ratings
+# The engines' working folders (book, configuration) live outside OUT_DIR.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 [ $# -gt 0 ] || set -- "${DEFAULT_PLAN[@]}"
 for pairing in "$@"; do
     read -r a b games <<<"$pairing"
     [ -n "${games:-}" ] || usage
-    play "$kestrove" "$out" "$a" "$b" "$games"
+    play "$kestrove" "$out" "$work" "$a" "$b" "$games"
 done
 summary "$out"
