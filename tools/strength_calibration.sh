@@ -10,8 +10,9 @@
 #               tools/strength_calibration/games)
 #     PAIRING   "A B GAMES": A and B are `full`, `level-N` (N from 1, the
 #               weakest, to 6), `level-N+M` (the rating halfway between two
-#               neighbouring levels: half the moves at each), `fairymax` or
-#               `phalanx` (B only); the default is the plan below
+#               neighbouring levels: half the moves at each), `fairymax`,
+#               `phalanx` or `stockfish-skill-N` (Stockfish at its Skill
+#               Level N, 0 to 20) (B only); the default is the plan below
 #   tools/strength_calibration.sh --summary OUT_DIR
 #     the table of every pairing played so far
 #
@@ -28,7 +29,7 @@
 # The match script is xmatch.sh from the team's shared measuring tools (not
 # part of the project): XMATCH names it, by default ../shared/tools/xmatch.sh
 # beside the project. It needs xboard, xvfb, fairymax and phalanx (Debian's
-# packages of those names).
+# packages of those names, and stockfish for its pairings).
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -129,17 +130,20 @@ setting_dir() {  # WORK_DIR NAME
 }
 
 play() {  # KESTROVE OUT_DIR WORK_DIR A B GAMES
-    local kestrove=$1 out=$2 work=$3 a=$4 b=$5 games=$6 a_dir b_cmd b_dir="" b_name
+    local kestrove=$1 out=$2 work=$3 a=$4 b=$5 games=$6 a_dir b_cmd b_dir="" b_name b_proto=xb b_opts=""
     a_dir=$(setting_dir "$work" "$a") || exit 2
     case $b in
         fairymax | phalanx) b_cmd=$b b_name=$b ;;
+        stockfish-skill-[0-9] | stockfish-skill-1[0-9] | stockfish-skill-20)
+            b_cmd=stockfish b_name=$b b_proto=uci b_opts="Skill Level=${b#stockfish-skill-}"
+            ;;
         *)
             b_dir=$(setting_dir "$work" "$b") || exit 2
             b_cmd=$kestrove b_name=Kestrove-$b
             ;;
     esac
-    XM_PGN="$out/$a-vs-$b.pgn" XM_NAMES="Kestrove-$a,$b_name" XM_B_DIR=${b_dir:-} \
-        "$XMATCH" "$kestrove" "$a_dir" "$b_cmd" xb "$games" "$TIME_CONTROL" \
+    XM_PGN="$out/$a-vs-$b.pgn" XM_NAMES="Kestrove-$a,$b_name" XM_B_DIR=$b_dir XM_B_OPTS=$b_opts \
+        "$XMATCH" "$kestrove" "$a_dir" "$b_cmd" "$b_proto" "$games" "$TIME_CONTROL" \
         "${ADJUDICATION[@]}" | tee -a "$out/$a-vs-$b.txt"
 }
 
