@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Ratings of every player in a set of PGN files, tied to one anchor.
 
-    fit_ratings.py ANCHOR_NAME ANCHOR_RATING FILE.pgn...
+    fit_ratings.py [--known NAME=RATING/SD]... ANCHOR_NAME ANCHOR_RATING FILE.pgn...
 
 Each game counts as a result of the logistic Elo model (a draw as half a win
 for each side); the ratings are the ones that make the results most likely,
@@ -10,6 +10,14 @@ errors (from the curvature of the likelihood), relative to the anchor. The
 players must form one connected set of pairings. Each pairing counts one
 draw more than it played (a prior, as rating tools use), so that a clean
 sweep gives a large but finite difference.
+
+--known adds a player whose rating is published with a standard error: the
+fit weighs that rating like a measurement (a normal prior), so it pulls the
+players near it as far as its error allows, no more.
+
+After the ratings comes each step between players next to each other in
+rating, with its own margin: how well the fit knows the gap, whatever the
+error of the scale as a whole.
 """
 import math
 import re
@@ -87,7 +95,8 @@ def invert(matrix):
     return [[columns[j][i] for j in range(n)] for i in range(n)]
 
 
-def fit(games, anchor, anchor_rating):
+def fit(games, anchor, anchor_rating, known=None):
+    known = known or {}
     players = sorted({p for g in games for p in g[:2]})
     free = [p for p in players if p != anchor]
     index = {p: i for i, p in enumerate(free)}
@@ -105,25 +114,53 @@ def fit(games, anchor, anchor_rating):
                 for q in (white, black):
                     if p in index and q in index:
                         hessian[index[p]][index[q]] += weight if p == q else -weight
+        for player, (mean, sd) in known.items():
+            if player in index:
+                gradient[index[player]] += (mean - rating[player]) / sd**2
+                hessian[index[player]][index[player]] += 1 / sd**2
         step = solve(hessian, gradient)
         for p, i in index.items():
             rating[p] += max(-200.0, min(200.0, step[i]))
         if max(abs(s) for s in step) < 0.01:
             break
     covariance = invert(hessian)
-    margin = {p: 1.96 * math.sqrt(max(covariance[i][i], 0.0)) for p, i in index.items()}
-    margin[anchor] = 0.0
+
+    def variance(p, q):
+        return covariance[index[p]][index[q]] if p in index and q in index else 0.0
+
+    def margin(p, q=None):
+        """1.96 standard errors of p's rating, or of the gap from p to q."""
+        v = variance(p, p) if q is None else variance(p, p) + variance(q, q) - 2 * variance(p, q)
+        return 1.96 * math.sqrt(max(v, 0.0))
+
     return rating, margin
 
 
+def parse_known(text):
+    match = re.fullmatch(r"([^=]+)=(-?[0-9.]+)/([0-9.]+)", text)
+    if not match or float(match.group(3)) <= 0:
+        sys.exit(f"--known {text}: expected NAME=RATING/SD with SD above 0")
+    return match.group(1), (float(match.group(2)), float(match.group(3)))
+
+
 def main():
-    if len(sys.argv) < 4:
+    args = sys.argv[1:]
+    known = {}
+    while len(args) >= 2 and args[0] == "--known":
+        name, value = parse_known(args[1])
+        known[name] = value
+        args = args[2:]
+    if len(args) < 3:
         sys.exit(__doc__)
-    anchor, anchor_rating, paths = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
+    anchor, anchor_rating, paths = args[0], float(args[1]), args[2:]
     games = read_games(paths)
-    if not connected(games) or anchor not in {p for g in games for p in g[:2]}:
+    players = {p for g in games for p in g[:2]}
+    if not connected(games) or anchor not in players:
         sys.exit("the pairings do not join every player to the anchor")
-    rating, margin = fit(with_prior(games), anchor, anchor_rating)
+    for name in known:
+        if name not in players:
+            sys.exit(f"--known {name}: no games of that player")
+    rating, margin = fit(with_prior(games), anchor, anchor_rating, known)
     tally = defaultdict(lambda: [0, 0.0])
     for white, black, score in games:
         tally[white][0] += 1
@@ -131,9 +168,14 @@ def main():
         tally[black][0] += 1
         tally[black][1] += 1 - score
     print(f"{'player':<20} {'rating':>7} {'95%':>6} {'games':>6} {'score':>6}")
-    for p in sorted(rating, key=lambda p: -rating[p]):
+    ranked = sorted(rating, key=lambda p: -rating[p])
+    for p in ranked:
         games_played, points = tally[p]
-        print(f"{p:<20} {rating[p]:7.0f} {margin[p]:6.0f} {games_played:6d} {100 * points / games_played:5.1f}%")
+        print(f"{p:<20} {rating[p]:7.0f} {margin(p):6.0f} {games_played:6d} {100 * points / games_played:5.1f}%")
+    print()
+    print(f"{'step':<44} {'gap':>5} {'95%':>6}")
+    for upper, lower in zip(ranked, ranked[1:]):
+        print(f"{upper + ' over ' + lower:<44} {rating[upper] - rating[lower]:5.0f} {margin(upper, lower):6.0f}")
 
 
 if __name__ == "__main__":
