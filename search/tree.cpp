@@ -182,7 +182,10 @@ bool Searcher::prepareFullWidth(PlyRecord& n, int /*alpha*/, int /*beta*/, int p
 void Searcher::prepareQuiescence(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node) {
     if (ply == node.depth) n.horizonRecord = &n;
     node.score = evaluate(n, alpha, beta);
-    if (node.score >= beta) {
+    // The root never stands pat: its moves are always searched. A bare king
+    // to move has an upper mate bound of 0, so a drawn ending evaluated at 0
+    // or above would otherwise leave the engine without a move to play.
+    if (node.score >= beta && ply > 0) {
         node.cont = false;
         ++statistics.cut;
         return;

@@ -229,6 +229,10 @@ TEST(Search, ResultIsAlwaysALegalMove) {
         "4k3/8/8/8/1b6/8/3P4/4K3 w",  // pinned pawn
         "4k3/8/8/8/8/8/3q4/4K3 w",    // in check
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w",
+        // A bare king to move that is not worse: the root must not stand pat.
+        "8/8/6k1/7p/7K/8/8/8 w",
+        "8/8/3k4/3P4/8/8/8/7K b",
+        "8/8/6k1/p7/K7/8/8/8 w",
     };
     for (const char* fen : fens) {
         for (const std::uint32_t limit : {0u, NO_TIME_LIMIT}) {
