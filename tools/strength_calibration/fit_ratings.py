@@ -15,9 +15,9 @@ sweep gives a large but finite difference.
 fit weighs that rating like a measurement (a normal prior), so it pulls the
 players near it as far as its error allows, no more.
 
-After the ratings comes each step between players next to each other in
-rating, with its own margin: how well the fit knows the gap, whatever the
-error of the scale as a whole.
+After the ratings comes each step between settings of one engine (players
+named ENGINE-...) next to each other in rating, with its own margin: how
+well the fit knows the gap, whatever the error of the scale as a whole.
 """
 import math
 import re
@@ -174,8 +174,12 @@ def main():
         print(f"{p:<20} {rating[p]:7.0f} {margin(p):6.0f} {games_played:6d} {100 * points / games_played:5.1f}%")
     print()
     print(f"{'step':<44} {'gap':>5} {'95%':>6}")
-    for upper, lower in zip(ranked, ranked[1:]):
-        print(f"{upper + ' over ' + lower:<44} {rating[upper] - rating[lower]:5.0f} {margin(upper, lower):6.0f}")
+    engines = defaultdict(list)
+    for p in ranked:
+        engines[p.split("-")[0]].append(p)
+    for ladder in engines.values():
+        for upper, lower in zip(ladder, ladder[1:]):
+            print(f"{upper + ' over ' + lower:<44} {rating[upper] - rating[lower]:5.0f} {margin(upper, lower):6.0f}")
 
 
 if __name__ == "__main__":
