@@ -45,11 +45,11 @@ inline constexpr std::uint64_t KILO_NODES = 1024;
 // matches at 40 moves in 5 s (tools/strength_calibration/), on the scale of
 // the CCRL computer list with Fairy-Max at 1940; the README has the table.
 inline constexpr std::array<CalibratedLevel, 7> CALIBRATED_LEVELS{{
-    {{1, NO_NODE_LIMIT, 4, 150, 40}, 270},
-    {{2, NO_NODE_LIMIT, 4, 120, 35}, 630},
-    {{3, NO_NODE_LIMIT, 4, 90, 30}, 1020},
-    {{NO_LEVEL_DEPTH_LIMIT, 4 * KILO_NODES, 1, 0, 1}, 1390},
-    {{NO_LEVEL_DEPTH_LIMIT, 16 * KILO_NODES, 1, 0, 1}, 1580},
+    {{1, NO_NODE_LIMIT, 4, 150, 40}, 380},
+    {{2, NO_NODE_LIMIT, 4, 120, 35}, 700},
+    {{3, NO_NODE_LIMIT, 4, 90, 30}, 1070},
+    {{NO_LEVEL_DEPTH_LIMIT, 4 * KILO_NODES, 1, 0, 1}, 1470},
+    {{NO_LEVEL_DEPTH_LIMIT, 16 * KILO_NODES, 1, 0, 1}, 1650},
     {{NO_LEVEL_DEPTH_LIMIT, 64 * KILO_NODES, 1, 0, 1}, 1870},
     {FULL_STRENGTH_SETTING, 2080},
 }};

@@ -38,12 +38,14 @@ TIME_CONTROL=40/5
 ADJUDICATION=(-adjudicateLossThreshold -700 -adjudicateDrawMoves 150)
 # Each link of the chain joins two neighbouring levels, or a level and the
 # rating halfway to the next (half its moves at each); Fairy-Max ties the
-# chain to the anchor and Phalanx shows what lies above.
+# chain to the anchor, Phalanx shows what lies above, and Stockfish's rated
+# Skill Levels check the scale in the middle.
 DEFAULT_PLAN=(
-    "full fairymax 100" "full phalanx 20" "level-6 fairymax 40" "level-6 full 80" "level-6 level-5 70"
-    "level-5 level-4 70" "level-4 level-3 70" "level-3+4 level-3 40" "level-3+4 level-4 40"
-    "level-2+3 level-2 40" "level-2+3 level-3 40" "level-2 level-3 22" "level-1+2 level-1 80"
-    "level-1+2 level-2 40" "level-1 level-2 76"
+    "full fairymax 180" "full phalanx 20" "level-6 fairymax 120" "level-6 full 160" "level-6 level-5 190"
+    "level-5 level-4 190" "level-4 level-3 150" "level-3+4 level-3 160" "level-3+4 level-4 200"
+    "level-2+3 level-2 200" "level-2+3 level-3 200" "level-2 level-3 22" "level-1+2 level-1 240"
+    "level-1+2 level-2 200" "level-1 level-2 76" "level-6 stockfish-skill-4 40" "level-5 stockfish-skill-2 40"
+    "level-4 stockfish-skill-0 80" "level-3+4 stockfish-skill-0 40"
 )
 
 usage() {
