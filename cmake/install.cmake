@@ -9,7 +9,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/kestrove_openings.txt ${PROJECT_SOURCE_
 install(FILES ${PROJECT_SOURCE_DIR}/doc/kestrove.6 DESTINATION share/man/man6)
 
 # XBoard's plugin file: its fixed header line, the command that starts the
-# engine, the variants it plays. The command is the installed program's full path,
+# engine, the variants it plays. The header is XBoard's own identifying
+# phrase for such files with the format's version; XBoard reads it with a
+# fixed pattern and skips a file whose first line differs, so the template
+# keeps it letter for letter. The command is the installed program's full path,
 # which works whether or not the prefix's games folder is on the PATH.
 set(KESTROVE_INSTALLED_PROGRAM ${CMAKE_INSTALL_PREFIX}/${KESTROVE_INSTALL_BINDIR}/kestrove)
 configure_file(${PROJECT_SOURCE_DIR}/doc/kestrove.eng.in ${PROJECT_BINARY_DIR}/kestrove.eng @ONLY)

@@ -1,6 +1,5 @@
 #include "engine/config.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -38,7 +37,7 @@ void applyElo(const char* value, Configuration& config, const char* fileName) {
         config.elo = FULL_STRENGTH_ELO_SETTING;
         return;
     }
-    const int clamped = static_cast<int>(std::clamp<std::int64_t>(elo, MIN_LEVEL_ELO, MAX_LEVEL_ELO));
+    const int clamped = clampToLevelRange(elo);
     if (clamped != elo) {
         sendUserError((prefix + " is outside " + std::to_string(MIN_LEVEL_ELO) + " to " +
                        std::to_string(MAX_LEVEL_ELO) + ", playing at " + std::to_string(clamped))

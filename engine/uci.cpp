@@ -2,7 +2,6 @@
 #include "engine/uci.h"
 
 #include <strings.h>
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -230,7 +229,7 @@ void UciEngine::setEloOption(const char* value) {
         refuseNumber("UCI_Elo", MIN_LEVEL_ELO, MAX_LEVEL_ELO, elo_);
         return;
     }
-    elo_ = static_cast<int>(std::clamp<std::int64_t>(elo, MIN_LEVEL_ELO, MAX_LEVEL_ELO));
+    elo_ = clampToLevelRange(elo);
     if (elo_ == elo) return;
     std::printf("info string UCI_Elo %lld is outside %d to %d; it is %d\n", static_cast<long long>(elo), MIN_LEVEL_ELO,
                 MAX_LEVEL_ELO, elo_);

@@ -20,7 +20,7 @@ double lineWeight(int loss, const LevelSetting& level) {
 
 void PlayingStrength::setElo(int elo) {
     limited_ = true;
-    elo_ = std::clamp(elo, MIN_LEVEL_ELO, MAX_LEVEL_ELO);
+    elo_ = clampToLevelRange(elo);
 }
 
 LevelSetting PlayingStrength::settingForMove(int (*draw)()) const {

@@ -10,6 +10,7 @@
 // two, the nearer one more often, so that its strength lies between theirs.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -55,6 +56,10 @@ inline constexpr std::array<CalibratedLevel, 7> CALIBRATED_LEVELS{{
 }};
 inline constexpr int MIN_LEVEL_ELO = CALIBRATED_LEVELS.front().elo;
 inline constexpr int MAX_LEVEL_ELO = CALIBRATED_LEVELS.back().elo;
+// A requested rating moved into the calibrated range, as it is played.
+inline int clampToLevelRange(std::int64_t elo) {
+    return static_cast<int>(std::clamp<std::int64_t>(elo, MIN_LEVEL_ELO, MAX_LEVEL_ELO));
+}
 // The levels that play the plain search know the book's lines; the weaker
 // ones, like players who have not studied openings, play their own moves
 // from the first.
