@@ -7,8 +7,8 @@
 
 #include "bench/search_signature.h"
 #include "engine/command_line.h"
-#include "engine/data_files.h"
-#include "engine/engine.h"
+#include "engine/core/data_files.h"
+#include "engine/play.h"
 
 #ifndef KESTROVE_INSTALLED_DATA_DIR
 #define KESTROVE_INSTALLED_DATA_DIR "/usr/local/share/games/kestrove"
@@ -48,8 +48,7 @@ int play(const char* argv0) {
     std::signal(SIGINT, SIG_IGN);
     DataPath programPath{};
     const DataFolderSources sources = dataFolderSourcesOfProcess(argv0, KESTROVE_INSTALLED_DATA_DIR, programPath);
-    WinBoardEngine engine(installedDataFolders(sources));
-    engine.run();
+    playOnStandardInput(installedDataFolders(sources));
     return 0;
 }
 

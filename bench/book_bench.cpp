@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "board/keys.h"
 #include "board/notation.h"
 #include "book/opening_book.h"
 #include "movegen/legal_moves.h"
@@ -48,7 +49,9 @@ std::vector<Move> writableLegalMoves(Game& game, MoveGenerator& generator) {
 void writeSyntheticBook(const std::string& path, std::uint32_t target) {
     auto game = std::make_unique<Game>();
     Clock clock;
-    Searcher search(*game, HASH_SIZE_MB, clock);
+    TranspositionTable table(HASH_SIZE_MB);
+    initKeys();
+    Searcher search(*game, table, clock);
     MoveGenerator generator;
     std::mt19937 random(SEED);
     std::unordered_set<std::uint64_t> seen;
@@ -78,7 +81,9 @@ void writeSyntheticBook(const std::string& path, std::uint32_t target) {
 void timeLoads(const char* label, const std::string& path) {
     auto game = std::make_unique<Game>();
     Clock clock;
-    Searcher search(*game, HASH_SIZE_MB, clock);
+    TranspositionTable table(HASH_SIZE_MB);
+    initKeys();
+    Searcher search(*game, table, clock);
     auto book = std::make_unique<OpeningBook>(*game, search);
     double bestWall = 1e9, bestCpu = 1e9;
     for (int run = 0; run < LOAD_RUNS; ++run) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "board/fen.h"
+#include "board/keys.h"
 #include "search/searcher.h"
 
 namespace {
@@ -34,12 +35,13 @@ const char* const SIGNATURE_POSITIONS[] = {
 
 bool runSearchSignature(int depth, int lines, SignatureObserver& observer, SignatureTotals& totals,
                         const char*& failedPosition) {
-    // The searcher draws its position keys from the one generator.
+    // The position keys are drawn from the one generator.
     std::srand(SIGNATURE_SEED);
     auto game = std::make_unique<Game>();
     Clock clock;
-    Searcher searcher(*game, SIGNATURE_HASH_MB, clock);
-    searcher.statistics.quiet = true;
+    TranspositionTable table(SIGNATURE_HASH_MB);
+    initKeys();
+    Searcher searcher(*game, table, clock);
     searcher.setLineCount(lines);
 
     totals = SignatureTotals{};

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/identity.h"
+#include "engine/core/identity.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <fstream>
 #include <limits>
 
-#include "engine/config.h"
-#include "engine/engine.h"
-#include "engine/lineio.h"
-#include "engine/numbers.h"
-#include "engine/tokenizer.h"
-#include "engine/uci.h"
+#include "engine/core/config.h"
+#include "engine/core/lineio.h"
+#include "engine/core/numbers.h"
+#include "engine/play.h"
+#include "engine/uci/uci.h"
+#include "engine/winboard/tokenizer.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ bool capUciGo(WordCursor& words, std::string& capped) {
         const char* value = words.next();
         std::int64_t number = 0;
         capped += ' ';
-        if (readLimitValue(value, std::numeric_limits<std::int64_t>::max(), number) && number > limit->cap) {
+        if (readWholeNumber(value, number) && number > limit->cap) {
             capped += std::to_string(limit->cap);
             changed = true;
         } else {
@@ -250,6 +250,5 @@ void runHarnessInput(const std::uint8_t* data, std::size_t size) {
         out << script;
     }
     if (std::freopen(SCRIPT_FILE_NAME, "r", stdin) == nullptr) std::abort();
-    WinBoardEngine engine;
-    engine.run();
+    playOnStandardInput();
 }

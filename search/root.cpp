@@ -1,5 +1,5 @@
 // The root: preparation of the root moves, iterative deepening with an
-// aspiration window, and the root move loop with its thinking output.
+// aspiration window, and the root move loop with its reports to the listener.
 #include <algorithm>
 
 #include "board/attack.h"
@@ -146,11 +146,7 @@ void Searcher::rootSearchPass(PlyRecord& root, int depth, int alpha, int beta) {
     }
     statistics.depth = static_cast<std::uint8_t>(depth);
     rootSearch(alpha, beta, depth);
-    const std::uint32_t spent = elapsed();
-    if (statistics.post) {
-        statistics.printThinkingLine(depth, '.', rootScore, spent, pvToString());
-        statistics.printStatisticsLines(spent, table_->useMilliPercent());
-    }
+    if (listener_ != nullptr) listener_->passCompleted(makeReport(depth, rootScore, EXACT), statistics);
 }
 
 int Searcher::rootSearch(int alpha, int beta, int depth) {
@@ -170,7 +166,6 @@ int Searcher::rootSearch(int alpha, int beta, int depth) {
         best = s;
         if (s <= alpha) continue;
         updatePv(0, *m);
-        if (statistics.post) statistics.printThinkingLine(depth, s >= beta ? '+' : ' ', s, elapsed(), pvToString());
         bestMove = Move::fromIdentity(m->identity());
         if (listener_ != nullptr) listener_->rootMoveImproved(makeReport(depth, s, s >= beta ? LOWER_BOUND : EXACT));
         bestRootMove = m;
@@ -208,7 +203,7 @@ SearchReport Searcher::makeReport(int depth, int score, Bound bound) const {
     report.bound = bound;
     report.elapsed = elapsed();
     report.nodes = statistics.nodes;
-    report.hashUseMilliPercent = table_->useMilliPercent();
+    report.hashUseMilliPercent = table_.useMilliPercent();
     report.pv = pvToString();
     report.selDepth = statistics.selDepth;
     return report;
@@ -241,7 +236,6 @@ void Searcher::searchLines(int depth) {
     scorer_.history[bestMove.from * BOARD_SIZE + bestMove.to] += 1;
     std::copy(lines_.begin(), lines_.begin() + linesFound_, completedLines_.begin());
     completedLineCount_ = linesFound_;
-    if (statistics.post) statistics.printThinkingLine(depth, ' ', rootScore, elapsed(), pvToString());
     if (listener_ != nullptr) {
         for (int k = 0; k < linesFound_; ++k) {
             SearchReport report = makeReport(depth, lines_[k].score, EXACT);

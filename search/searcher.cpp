@@ -12,14 +12,12 @@
 #include "board/notation.h"
 #include "search/perft.h"
 
-Searcher::Searcher(Game& game, std::uint16_t hashSizeMB, Clock& clock)
+Searcher::Searcher(Game& game, TranspositionTable& table, Clock& clock)
     : game_(game),
       board_(game.board),
-      hashSizeMB_(hashSizeMB),
+      table_(table),
       clock_(clock) {
     clearSearch();
-    table_ = std::make_unique<TranspositionTable>(hashSizeMB_);
-    initKeys();
 }
 
 void Searcher::clearSearch() {
@@ -42,8 +40,7 @@ void Searcher::clearSearch() {
 
 void Searcher::renewTable() {
     clearSearch();
-    table_.reset();  // release first: the old and the new table need not fit together
-    table_ = std::make_unique<TranspositionTable>(hashSizeMB_);
+    table_.renew();
 }
 
 // ---------------------------------------------------------------------------
@@ -173,7 +170,7 @@ void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowe
     int remaining = depth - ply;
     if (remaining < 0) remaining = 0;
     if (remaining > 255) remaining = 255;
-    table_->store(game_.current().key, static_cast<std::uint8_t>(remaining), bound, scoreToTable(score, ply), m);
+    table_.store(game_.current().key, static_cast<std::uint8_t>(remaining), bound, scoreToTable(score, ply), m);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 // The Searcher: iterative deepening with an aspiration window over a
 // fail-soft alpha-beta search with null move, check and pawn-to-seventh
 // extensions, a quiescence search of captures, a transposition table, killer
-// and history ordering, and the thinking output. It searches on the game's
-// own records: moves are made and taken back on the same Game.
+// and history ordering. It searches on the game's own records: moves are
+// made and taken back on the same Game. It prints nothing: what a front end
+// shows of a search (thinking lines, statistics, UCI's info lines) it hears
+// through a SearchListener.
 #pragma once
 
 #include <array>
@@ -32,34 +34,27 @@ using PvTable = std::array<std::array<Move, PV_PLIES>, PV_PLIES>;
 
 class Searcher {
 public:
-    // Allocates the table (hashSizeMB megabytes, 0 counting as 1, halved
-    // while the machine refuses: table().wasReduced() tells, the front end
-    // tells the user) and draws the position keys.
-    Searcher(Game& game, std::uint16_t hashSizeMB, Clock& clock);
+    // The table is owned apart from the searcher, so that searchers can
+    // share one; the position keys are drawn by the owner too (initKeys).
+    Searcher(Game& game, TranspositionTable& table, Clock& clock);
     Searcher(const Searcher&) = delete;
     Searcher& operator=(const Searcher&) = delete;
 
     // Forgets the state of one search: result, history, principal variation,
     // statistics, killers of the current and next game ply. The table stays.
     void clearSearch();
-    // clearSearch, then a fresh empty table of the current size: for a new
-    // game and for a position set up from the board, whose keys start from 0
-    // again and would read the old game's entries as their own.
+    // clearSearch, then the table emptied anew (TranspositionTable::renew).
     void renewTable();
-    // Size for the next renewTable (0 counts as 1).
-    void setHashSizeMB(std::uint16_t sizeMB) { hashSizeMB_ = sizeMB; }
-    // The size of the table in use, which may be smaller than the one asked for.
-    std::uint32_t hashSizeMB() const { return table_->sizeMB(); }
-    const TranspositionTable& table() const { return *table_; }
-    TranspositionTable& table() { return *table_; }
+    const TranspositionTable& table() const { return table_; }
+    TranspositionTable& table() { return table_; }
 
     // Searches the current position; the result is left in bestMove,
     // rootScore (last completed iteration) and rootEval.
     void findBestMove(std::uint16_t maxDepth, std::uint32_t startTime, std::uint32_t timeLimit);
 
-    // A listener asked at every clock reading and told of new best root moves
-    // and completed iterations; null (the default) for none. It does not
-    // change what the search visits.
+    // A listener asked at every clock reading and told of the search's
+    // progress; null (the default) for none. It does not change what the
+    // search visits.
     void setListener(SearchListener* listener) { listener_ = listener; }
 
     // The root moves later searches consider: only those of `moves` (identity
@@ -170,8 +165,7 @@ private:
     PerftCache perftCache_;  // perft's transposition counts, allocated with the searcher
     MoveScorer scorer_;
     Evaluator evaluator_;
-    std::unique_ptr<TranspositionTable> table_;
-    std::uint16_t hashSizeMB_ = 0;
+    TranspositionTable& table_;
     std::uint16_t iterationDepth_ = 0;
     bool stopFlag_ = false;
     Clock& clock_;

@@ -1,9 +1,11 @@
-// Search statistics and the thinking output. The counters run from the start
-// of a search to its end; `post` switches the thinking output on, `quiet`
-// suppresses the console's progress line (xboard mode).
+// Search statistics: counters from the start of a search to its end. The
+// front ends show them (WinBoard's statistics lines after each pass).
 #pragma once
 
 #include <cstdint>
+
+// Nodes between two nodesCounted reports to the search's listener.
+inline constexpr std::uint64_t NODE_REPORT_INTERVAL = std::uint64_t{1} << 21;
 
 struct SearchStatistics {
     std::uint64_t nodes = 0;     // nodes entered, the root preparation included
@@ -17,31 +19,16 @@ struct SearchStatistics {
     std::uint64_t mate = 0;      // nodes scored as checkmate
     std::uint64_t hashHits = 0;  // probes that ended a node
     std::uint64_t hashColl = 0;  // key matches whose move was not playable
-    std::uint8_t depth = 0;      // iteration depth, as printed
+    std::uint8_t depth = 0;      // iteration depth
     std::uint16_t selDepth = 0;  // the deepest ply entered, quiescence included
-    bool post = false;
-    bool quiet = false;
 
-    // Zeroes the counters and the depth; post and quiet keep their values.
-    void clear();
+    void clear() { *this = SearchStatistics{}; }
 
-    // One node more; prints the progress line every 2^21 nodes when post is on
-    // and quiet is off. `elapsed` is read only then.
-    template <typename ElapsedFn>
-    void countNode(ElapsedFn elapsed) {
-        ++nodes;
-        if ((nodes & PROGRESS_MASK) == 0 && post && !quiet) printProgressLine(elapsed());
-    }
-
-    // "%2d%c %4d %6ld %16lld %s": depth, mark, score, centiseconds, nodes, line.
-    void printThinkingLine(int depth, char mark, int score, std::uint32_t elapsed, const char* pv) const;
-    // The two info lines after each root search pass; table use in
-    // thousandths of a percent.
-    void printStatisticsLines(std::uint32_t elapsed, std::uint64_t hashUseMilliPercent) const;
-    void printProgressLine(std::uint32_t elapsed) const;
-
-    static constexpr std::uint64_t PROGRESS_MASK = (1u << 21) - 1;
+    // One node more; true when a report to the listener is due.
+    bool countNode() { return (++nodes & (NODE_REPORT_INTERVAL - 1)) == 0; }
 };
 
 // nodes * 100 / centiseconds, 0 when no time has passed.
-std::uint64_t nodesPerSecond(std::uint64_t nodes, std::uint32_t elapsed);
+inline std::uint64_t nodesPerSecond(std::uint64_t nodes, std::uint32_t elapsed) {
+    return elapsed == 0 ? 0 : nodes * 100 / elapsed;
+}

@@ -29,12 +29,21 @@ int scoreFromTable(int score, int ply) {
 
 void TranspositionTable::Release::operator()(HashEntry* p) const { std::free(p); }
 
-TranspositionTable::TranspositionTable(std::uint32_t sizeMB, Allocator allocate) {
-    if (allocate == nullptr) allocate = std::calloc;
+TranspositionTable::TranspositionTable(std::uint32_t sizeMB, Allocator allocate)
+    : allocate_(allocate == nullptr ? std::calloc : allocate) {
+    resize(sizeMB);
+}
+
+void TranspositionTable::resize(std::uint32_t sizeMB) {
+    // The old table goes first: the old and the new one need not fit together.
+    entries_.reset();
+    entryCount_ = 0;
+    usedEntries_ = 0;
+    sizeMB_ = 0;
     requestedMB_ = sizeMB == 0 ? 1 : sizeMB;
     for (std::uint32_t mb = requestedMB_; mb >= 1; mb /= 2) {
         const std::uint64_t count = static_cast<std::uint64_t>(mb) * ENTRIES_PER_MB;
-        entries_.reset(allocateZeroed(count, allocate));
+        entries_.reset(allocateZeroed(count, allocate_));
         if (entries_) {
             entryCount_ = count;
             sizeMB_ = mb;

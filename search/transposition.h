@@ -42,6 +42,16 @@ public:
     // tells the size in use and wasReduced() is true. The memory is released
     // with std::free.
     explicit TranspositionTable(std::uint32_t sizeMB, Allocator allocate = nullptr);
+    TranspositionTable(const TranspositionTable&) = delete;
+    TranspositionTable& operator=(const TranspositionTable&) = delete;
+
+    // A fresh, empty table of sizeMB megabytes (0 counting as 1, halved as
+    // the constructor does); the old one is released first.
+    void resize(std::uint32_t sizeMB);
+    // A fresh, empty table of the size last asked for: for a new game and
+    // for a position set up from the board, whose keys start from 0 again
+    // and would read the old game's entries as their own.
+    void renew() { resize(requestedMB_); }
 
     // Score in the prober's terms, alpha or beta for a bound that settles the
     // window, or NO_HASH_SCORE. `move` receives the entry's move on any key match.
@@ -70,6 +80,7 @@ private:
     const HashEntry& slot(std::uint64_t key) const { return entries_[index(key)]; }
     std::uint64_t index(std::uint64_t key) const { return powerOfTwo_ ? key & (entryCount_ - 1) : key % entryCount_; }
 
+    Allocator allocate_;
     std::unique_ptr<HashEntry[], Release> entries_;
     std::uint64_t entryCount_ = 0;
     std::uint64_t usedEntries_ = 0;

@@ -31,7 +31,7 @@ bool Searcher::isTimeUp() {
 // One move of a node's loop: the child gets the window (-beta, -max(alpha, best)).
 int Searcher::searchMove(Move& m, int alpha, int beta, int best, int ply, int depth) {
     game_.makeMove(m);
-    table_->prefetch(game_.current().key);
+    table_.prefetch(game_.current().key);
     m.flags |= MOVE_DONE;
     const int s = -treeSearch(-beta, -std::max(alpha, best), ply + 1, depth);
     game_.takeBack();
@@ -94,7 +94,7 @@ void Searcher::analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& no
         return;
     }
     // 2. Count the node.
-    statistics.countNode([this] { return elapsed(); });
+    if (statistics.countNode() && listener_ != nullptr) listener_->nodesCounted(statistics, elapsed());
     if (ply > statistics.selDepth) statistics.selDepth = static_cast<std::uint16_t>(ply);
     // 3. The side to move could take the king: the last move was illegal.
     if (leftKingInCheck(n)) {
@@ -202,7 +202,7 @@ void Searcher::probeHash(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& 
     if (!node.fullSearch || n.horizonRecord != nullptr || ply == 0) return;
     const int remaining = std::clamp(node.depth - ply, 0, 255);
     Move stored{};
-    const int s = table_->probe(n.key, static_cast<std::uint8_t>(remaining), alpha, beta, ply, stored);
+    const int s = table_.probe(n.key, static_cast<std::uint8_t>(remaining), alpha, beta, ply, stored);
     if (s == NO_HASH_SCORE) {
         node.hashMove = stored;
         return;

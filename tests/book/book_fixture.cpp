@@ -4,6 +4,7 @@
 #include <deque>
 #include <fstream>
 
+#include "board/keys.h"
 #include "board/notation.h"
 #include "support/position.h"
 
@@ -32,8 +33,10 @@ std::size_t scriptedDrawsLeft() { return draws().size(); }
 
 BookTest::BookTest(std::uint32_t capacity)
     : game(std::make_unique<Game>()),
-      search(std::make_unique<Searcher>(*game, TEST_HASH_SIZE_MB, clock)),
+      table(std::make_unique<TranspositionTable>(TEST_HASH_SIZE_MB)),
+      search(std::make_unique<Searcher>(*game, *table, clock)),
       book(std::make_unique<OpeningBook>(*game, *search, capacity)) {
+    initKeys();
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "kestrove_book_" + std::string(info->test_suite_name()) + "_" + info->name();
     std::replace(name.begin(), name.end(), '/', '_');  // parameterised names hold slashes

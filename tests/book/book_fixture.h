@@ -33,6 +33,7 @@ protected:
 
     std::unique_ptr<Game> game;
     Clock clock;
+    std::unique_ptr<TranspositionTable> table;
     std::unique_ptr<Searcher> search;
     std::unique_ptr<OpeningBook> book;
     std::filesystem::path folder;

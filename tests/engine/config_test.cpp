@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/config.h"
+#include "engine/core/config.h"
+#include "engine/winboard/output.h"
 #include "search/strength.h"
 
 namespace {
@@ -38,8 +39,9 @@ TEST_P(ConfigFile, SetsTheKeys) {
     std::rewind(file);
     TextLine buffer{};
     Configuration config;
+    TellUserError messages;  // the form they take at start-up
     testing::internal::CaptureStdout();
-    readConfigLines(file, buffer, config);
+    readConfigLines(file, buffer, config, CONFIG_FILE_NAME, messages);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
     std::fclose(file);
     EXPECT_EQ(config.mainHashSizeMB, c.hashSizeMB);

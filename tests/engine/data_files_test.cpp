@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_files.h"
+#include "engine/core/data_files.h"
 
 namespace {
 

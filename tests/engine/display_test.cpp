@@ -7,7 +7,7 @@
 
 #include "board/game.h"
 #include "board/keys.h"
-#include "engine/display.h"
+#include "engine/winboard/display.h"
 #include "support/position.h"
 
 namespace {

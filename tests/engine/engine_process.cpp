@@ -9,7 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "engine/data_files.h"
+#include "engine/core/data_files.h"
 
 const FileSet DEFAULT_FILES = {{"kestrove.ini", "mainHashSizeMB=1\nresign=on\n"}};
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/lineio.h"
+#include "engine/core/lineio.h"
 #include "support/text_lines.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/numbers.h"
+#include "engine/core/numbers.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/timecontrol.h"
+#include "engine/winboard/timecontrol.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/uci_time.h"
+#include "engine/uci/go_limits.h"
 #include "engine_process.h"
 #include "search/strength.h"
 

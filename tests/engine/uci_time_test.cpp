@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/uci_time.h"
+#include "engine/uci/go_limits.h"
 #include "search/searcher.h"
 
 namespace {

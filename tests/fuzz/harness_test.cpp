@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/lineio.h"
-#include "engine/numbers.h"
-#include "engine/tokenizer.h"
+#include "engine/core/lineio.h"
+#include "engine/core/numbers.h"
+#include "engine/winboard/tokenizer.h"
 #include "fuzz/command_harness.h"
 
 namespace {

@@ -127,7 +127,8 @@ TEST(MoveOrdering, KillerSlots) {
 TEST(MoveOrdering, PickingAndThePrincipalVariation) {
     auto game = std::make_unique<Game>();
     Clock clock;
-    Searcher searcher(*game, 1, clock);
+    TranspositionTable table(1);
+    Searcher searcher(*game, table, clock);
     PlyRecord& ply = game->current();
     MoveGenerator generator;
     generator.generateMoves(ply, MoveSelection::AllMoves, 0);

@@ -49,7 +49,8 @@ std::vector<std::uint32_t> pickAll(Pick pick) {
 TEST(MovePicker, PicksInTheOrderOfOneScanPerPick) {
     auto game = std::make_unique<Game>();
     Clock clock;
-    Searcher searcher(*game, 1, clock);
+    TranspositionTable table(1);
+    Searcher searcher(*game, table, clock);
     std::mt19937 random(7);
     for (int length = 0; length <= LONGEST_LIST; ++length) {
         for (int trial = 0; trial < LISTS_PER_LENGTH; ++trial) {

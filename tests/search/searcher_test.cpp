@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "board/attack.h"
+#include "board/keys.h"
 #include "board/notation.h"
+#include "engine/winboard/thinking.h"
 #include "search/searcher.h"
 #include "support/position.h"
 
@@ -25,11 +27,13 @@ constexpr unsigned TEST_SEED = 1;
 struct SearchFixture {
     std::unique_ptr<Game> game = std::make_unique<Game>();
     Clock clock;
+    TranspositionTable table{TEST_HASH_MB};
     std::unique_ptr<Searcher> searcher;
 
     SearchFixture() {
         std::srand(TEST_SEED);
-        searcher = std::make_unique<Searcher>(*game, TEST_HASH_MB, clock);
+        initKeys();
+        searcher = std::make_unique<Searcher>(*game, table, clock);
     }
     void setUp(const std::string& fen) {
         ASSERT_TRUE(setUpPosition(*game, fen)) << fen;
@@ -40,12 +44,14 @@ struct SearchFixture {
         searcher->findBestMove(static_cast<std::uint16_t>(depth), clock.read(), timeLimit);
         return searcher->bestMove.isEmpty() ? std::string() : std::string(moveToText(searcher->bestMove));
     }
-    // The thinking output of one search.
+    // The thinking output of one search, as the console shows it after `post`.
     std::string searchPosted(int depth) {
-        searcher->statistics.post = true;
+        ThinkingOutput thinking;
+        thinking.post = true;
+        searcher->setListener(&thinking);
         testing::internal::CaptureStdout();
         search(depth);
-        searcher->statistics.post = false;
+        searcher->setListener(nullptr);
         return testing::internal::GetCapturedStdout();
     }
     // The search result is a move of the list whose making leaves the own king safe.

@@ -97,7 +97,10 @@ TEST(PlayingStrength, OnlyStrongerLevelsPlayTheBook) {
 struct LevelFixture {
     std::unique_ptr<Game> game = std::make_unique<Game>();
     Clock clock;
-    std::unique_ptr<Searcher> searcher = std::make_unique<Searcher>(*game, TEST_HASH_MB, clock);
+    TranspositionTable table{TEST_HASH_MB};
+    std::unique_ptr<Searcher> searcher = std::make_unique<Searcher>(*game, table, clock);
+
+    LevelFixture() { initKeys(); }
 
     void setUp(const std::string& fen) {
         ASSERT_TRUE(setUpPosition(*game, fen)) << fen;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/keys.h"
 #include "board/notation.h"
 #include "search/searcher.h"
 #include "support/position.h"
@@ -125,10 +126,12 @@ namespace {
 struct TableFixture {
     std::unique_ptr<Game> game = std::make_unique<Game>();
     Clock clock;
+    TranspositionTable table{1};
     std::unique_ptr<Searcher> searcher;
     TableFixture() {
         std::srand(7);
-        searcher = std::make_unique<Searcher>(*game, 1, clock);
+        initKeys();
+        searcher = std::make_unique<Searcher>(*game, table, clock);
     }
 };
 

@@ -33,7 +33,7 @@ check_installed_lookup "$ROOT" "$PREFIX"
 program="$ROOT$PREFIX/games/kestrove"
 mkfifo "$ROOT/never-ending"
 run_args() { timeout "${LIMIT:-20}" "$program" "$@" <>"$ROOT/never-ending" 2>"$ROOT/stderr"; }
-version=$(sed -n 's/.*ENGINE_VERSION = "\(.*\)";/\1/p' "$SOURCE/engine/identity.h")
+version=$(sed -n 's/.*ENGINE_VERSION = "\(.*\)";/\1/p' "$SOURCE/engine/core/identity.h")
 out=$(run_args --version); status=$?
 [ "$status" -eq 0 ] && [ "$out" = "Kestrove $version" ] || fail "--version: status $status, \"$out\""
 out=$(run_args --help); status=$?

@@ -6,9 +6,9 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "engine/engine.h"
-#include "engine/numbers.h"
-#include "engine/output.h"
+#include "engine/core/numbers.h"
+#include "engine/winboard/output.h"
+#include "engine/winboard/winboard.h"
 
 namespace {
 
@@ -99,21 +99,18 @@ void WinBoardEngine::cmdPerft(const TokenList& tokens) {
         return;
     }
     // Every ply of the count needs a record and a move list of the game's.
-    if (depth < 0 || depth > search_->maxPerftDepth()) {
+    if (depth < 0 || depth > engine_.maxPerftDepth()) {
         sendError("perft depth out of range", tokens.tokens[1]);
         return;
     }
     const auto plies = static_cast<int>(depth);
-    const std::uint32_t startTime = engineClock_.read();
-    engineClock_.start();
+    Clock& clock = engine_.clock();
+    const std::uint32_t startTime = clock.read();
+    clock.start();
     std::printf("info calculating perft(%d)\n", plies);
-    // Counting makes and takes back moves but leaves the board as it was:
-    // no reason for the console to show it again.
-    const std::uint8_t boardChanged = game_->boardChanged;
-    const std::uint64_t count = search_->perft(static_cast<std::uint16_t>(plies));
-    game_->boardChanged = boardChanged;
-    engineClock_.stop();
-    const std::uint32_t elapsed = engineClock_.read() - startTime;
+    const std::uint64_t count = engine_.perft(plies);
+    clock.stop();
+    const std::uint32_t elapsed = clock.read() - startTime;
     std::printf("info time=%u.%02u perft(%d)=%" PRIu64 "\n", elapsed / CENTISECONDS_PER_SECOND,
                 elapsed % CENTISECONDS_PER_SECOND, plies, count);
 }

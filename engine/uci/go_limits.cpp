@@ -1,9 +1,9 @@
-#include "engine/uci_time.h"
+#include "engine/uci/go_limits.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "engine/numbers.h"
+#include "engine/core/numbers.h"
 
 #include "search/searcher.h"
 
@@ -25,16 +25,6 @@ std::uint32_t toCentiseconds(std::int64_t ms) {
 bool startsLikeNumber(const char* word) {
     return word != nullptr &&
            (std::isdigit(static_cast<unsigned char>(word[0])) != 0 || word[0] == '+' || word[0] == '-');
-}
-
-bool readLimitValue(const char* word, std::int64_t largest, std::int64_t& value) {
-    const char* digits = word[0] == '+' ? word + 1 : word;
-    if (*digits == '\0') return false;
-    for (const char* p = digits; *p != '\0'; ++p) {
-        if (std::isdigit(static_cast<unsigned char>(*p)) == 0) return false;
-    }
-    value = std::min(readNumber(digits), largest);
-    return true;
 }
 
 bool GoLimits::runsUntilStop(Colour side) const {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/engine.h"
-#include "engine/output.h"
+#include "engine/winboard/output.h"
+#include "engine/winboard/winboard.h"
 
 namespace {
 
@@ -51,7 +51,8 @@ void WinBoardEngine::editCommand(const TokenList& tokens) {
     if (std::strcmp(token, "c") == 0) {
         editColour_ = opponentOf(editColour_);
     } else if (std::strcmp(token, "#") == 0) {
-        game_->clearGame();
+        game().clearGame();
+        boardChanged_ = true;
     } else if (std::strcmp(token, ".") == 0) {
         leaveEditMode();
     } else if (std::strlen(token) == PLACEMENT_LENGTH) {
@@ -72,16 +73,18 @@ void WinBoardEngine::editCommand(const TokenList& tokens) {
 // entries of the old game would be read as this one's: the table is renewed.
 void WinBoardEngine::leaveEditMode() {
     editMode_ = false;
-    game_->setUpFromBoard(editSideToMove_ <= BLACK ? static_cast<Colour>(editSideToMove_) : WHITE);
+    game().setUpFromBoard(editSideToMove_ <= BLACK ? static_cast<Colour>(editSideToMove_) : WHITE);
+    // The set-up was shown as it was edited.
+    boardChanged_ = false;
     editSideToMove_ = NO_SIDE;
     renewTable();
 }
 
 void WinBoardEngine::editSquare(const char* token, char letter, Square square) {
-    Board& board = game_->board;
+    Board& board = game().board;
     if (letter == EMPTY_SQUARE_LETTER) {
         if (!board.isEmpty(square)) board.removePiece(square);
-        game_->boardChanged = 1;
+        boardChanged_ = true;
         return;
     }
     const EditPiece& piece = *findEditPiece(letter);
@@ -90,12 +93,12 @@ void WinBoardEngine::editSquare(const char* token, char letter, Square square) {
         char reason[REASON_SIZE];
         std::snprintf(reason, sizeof reason, "Too many pieces of type '%s' on board", piece.name);
         sendError(reason, token);
-        game_->boardChanged = 0;
+        boardChanged_ = false;
         return;
     }
     if (board.pieceLists[editColour_].total >= MAX_PIECES_PER_SIDE) {
         sendError("Each side must not have more than 16 pieces on board", token);
-        game_->boardChanged = 0;
+        boardChanged_ = false;
         return;
     }
     const SquareRecord previous = board.at(square);
@@ -108,10 +111,10 @@ void WinBoardEngine::editSquare(const char* token, char letter, Square square) {
             board.restorePiece(square, previous.pieceType, previous.colour, previous.listIndex);
         }
         sendError("No free piece-list slot for this piece", token);
-        game_->boardChanged = 0;
+        boardChanged_ = false;
         return;
     }
-    game_->boardChanged = 1;
+    boardChanged_ = true;
 }
 
 void WinBoardEngine::cmdUndo(const TokenList&) {
@@ -119,11 +122,12 @@ void WinBoardEngine::cmdUndo(const TokenList&) {
         sendError("command only allowed in force mode", "undo");
         return;
     }
-    if (game_->currentPly == 0) {
+    if (game().currentPly == 0) {
         sendError("command meaningless at beginning of game", "undo");
         return;
     }
-    game_->takeBack();
+    game().takeBack();
+    boardChanged_ = true;
 }
 
 void WinBoardEngine::cmdRemove(const TokenList&) {
@@ -131,10 +135,11 @@ void WinBoardEngine::cmdRemove(const TokenList&) {
         sendError("command only allowed in force mode", "remove");
         return;
     }
-    if (game_->currentPly < 2) {
+    if (game().currentPly < 2) {
         sendError("command meaningless at beginning of game", "remove");
         return;
     }
-    game_->takeBack();
-    game_->takeBack();
+    game().takeBack();
+    game().takeBack();
+    boardChanged_ = true;
 }

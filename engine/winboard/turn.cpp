@@ -1,20 +1,15 @@
 // The engine's turn, the user's moves and the end-of-game check.
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "board/draw.h"
-#include "board/keys.h"
 #include "board/notation.h"
-#include "engine/engine.h"
-#include "engine/output.h"
+#include "engine/winboard/output.h"
+#include "engine/winboard/winboard.h"
 
 namespace {
 
-// The engine resigns when the position is this bad and the search found it
-// worse still.
-constexpr std::int16_t RESIGN_EVALUATION = -600;
 constexpr std::size_t PROMOTION_LETTER = 4;
 constexpr const char* NO_ROOM_FOR_MOVE = "No room for another move in the game record";
 
@@ -48,80 +43,66 @@ void WinBoardEngine::handleEngineToMove() {
         sendError("Illegal position", "each side must have one king");
         return;
     }
-    if (!game_->hasRoomForPly()) {
+    if (!game().hasRoomForPly()) {
         setForceMode();
         sendError(NO_ROOM_FOR_MOVE, "the engine cannot move");
         return;
     }
-    const std::uint32_t startTime = engineClock_.read();
-    engineClock_.start();
-    const bool mayPlayBook = bookEnabled_ && strength_.playsBookMoves();
-    if (!(mayPlayBook && playBookMove()) && !searchAndMove(startTime)) {
+    Clock& clock = engine_.clock();
+    const std::uint32_t startTime = clock.read();
+    clock.start();
+    if (!thinkAndMove(startTime)) {
         // Nothing was played: stop rather than search the same position again.
         setForceMode();
         sendError("No legal move", "the engine cannot move");
     }
-    engineClock_.stop();
+    clock.stop();
 }
 
-// A book move is announced only once it has been played.
-bool WinBoardEngine::playBookMove() {
-    const char* choice = book_->chooseMove();
-    if (choice == nullptr) return false;
-    const MoveText text = copyMoveText(choice);
-    if (!makeMoveFromText(*game_, text.data())) return false;
-    sendMove(text.data());
-    return true;
-}
-
-// False when the search left no move to play. A resignation counts as done:
-// the next pass reports it.
-bool WinBoardEngine::searchAndMove(std::uint32_t startTime) {
-    const std::uint32_t budget = timeBudget();
-    const LevelSetting level = strength_.settingForMove(drawRandom15);
-    search_->setLineCount(level.lines);
-    search_->setNodeLimit(level.nodes);
-    search_->findBestMove(std::min(maxDepth_, level.depth), startTime, budget);
-    search_->setLineCount(1);
-    search_->setNodeLimit(NO_NODE_LIMIT);
-    if (shouldResign()) {
-        game_->resigned = 1;
+// The book's move, or a search's within the time control's budget; a move
+// is announced only once it has been played. False when the search left no
+// move to play. A resignation counts as done: the next pass reports it.
+bool WinBoardEngine::thinkAndMove(std::uint32_t startTime) {
+    ThinkLimits limits;
+    limits.mayPlayBook = bookEnabled_;
+    limits.maxDepth = maxDepth_;
+    limits.startTime = startTime;
+    const ThinkResult result = engine_.think(limits, *this, thinking_);
+    // Book and search try moves on the board: the console shows it again.
+    boardChanged_ = true;
+    if (!result.fromBook && shouldResign()) {
+        game().resigned = 1;
         return true;
     }
-    const Move best = strength_.isLimited() ? chooseLevelMove(*search_, level, drawRandom15) : search_->bestMove;
-    if (best.isEmpty()) return false;
-    if (strength_.isLimited()) thinkAtLeast(startTime, levelThinkingTime(budget));
-    const MoveText text = copyMoveText(moveToText(best));
-    game_->makeMove(best);
+    if (result.move.isEmpty()) return false;
+    const MoveText text = copyMoveText(moveToText(result.move));
+    game().makeMove(result.move);
     sendMove(text.data());
     return true;
 }
 
-// A weakened level that found its move early still takes a person's time
-// over it. Input waits meanwhile, as it does during any search.
-void WinBoardEngine::thinkAtLeast(std::uint32_t startTime, std::uint32_t thinkingTime) const {
-    takeThinkingTime(
-        thinkingTime, [&] { return engineClock_.read() - startTime; }, [] { return false; });
+// The search's budget, traced at the console; a weakened level takes its
+// thinking time from the same budget.
+std::uint32_t WinBoardEngine::timeLimit() {
+    budget_ = timeBudget();
+    return budget_;
 }
+
+std::uint32_t WinBoardEngine::levelBudget() { return budget_; }
 
 // Once an end has been reported, no further end is (until `new`): a
 // resignation then could never be reported, the engine would stay on move
 // and resign again at every pass, for ever. Asked to play on, it plays on.
-// A weakened level plays on to the end, as the people it stands in for do
-// against a machine.
-bool WinBoardEngine::shouldResign() const {
-    return resignEnabled_ && !strength_.isLimited() && !gameOver_ && search_->rootEval <= RESIGN_EVALUATION &&
-           search_->rootScore < search_->rootEval;
-}
+bool WinBoardEngine::shouldResign() const { return !gameOver_ && engine_.searchAdvisesResigning(); }
 
 std::uint32_t WinBoardEngine::timeBudget() {
-    const int plyCount = game_->currentPly;
+    const int plyCount = game().currentPly;
     if (!xboardMode_) {
         std::printf("nMovesPerTimeControl = %d\n", timeControl_.nMovesPerTimeControl);
         std::printf("baseTime = %ld\n", 100L * timeControl_.baseTime);
         std::printf("increment = %ld\n", 100L * timeControl_.increment);
     }
-    const std::uint32_t used = engineClock_.read();
+    const std::uint32_t used = engine_.clock().read();
     if (!xboardMode_) std::printf("engineTime = %ld\n", static_cast<long>(used));
     remaining_ = remainingTime(allottedTime(timeControl_, plyCount), used);
     if (!xboardMode_) std::printf("remaining = %ld\n", static_cast<long>(remaining_));
@@ -133,19 +114,20 @@ std::uint32_t WinBoardEngine::timeBudget() {
 void WinBoardEngine::handleUserMove(const char* token, bool& recognized) {
     recognized = hasMoveForm(token);
     if (!recognized) return;
-    if (!isLegalMoveText(*game_, token)) {
+    if (!isLegalMoveText(game(), token)) {
         sendError("Illegal move", token);
         return;
     }
-    if (!game_->hasRoomForPly()) {
+    if (!game().hasRoomForPly()) {
         sendError(NO_ROOM_FOR_MOVE, token);
         return;
     }
-    makeMoveFromText(*game_, token);
+    makeMoveFromText(game(), token);
+    boardChanged_ = true;
 }
 
 bool WinBoardEngine::hasOneKingEach() const {
-    return game_->board.count(WHITE, KING) == 1 && game_->board.count(BLACK, KING) == 1;
+    return game().board.count(WHITE, KING) == 1 && game().board.count(BLACK, KING) == 1;
 }
 
 // Also generates the move list of the current position, against which the
@@ -156,22 +138,13 @@ void WinBoardEngine::checkEndOfGame() {
         sendError("Illegal position", "each side must have one king");
         return;
     }
-    if (game_->resigned == 0 && !isEndOfGame()) return;
-    const GameStatus status = gameStatus(*game_);
+    if (game().resigned == 0 && !engine_.checkEndOfGame()) return;
+    const GameStatus status = gameStatus(game());
     if (status == GAME_ON) return;
     reportEnd(status);
     setForceMode();
     // An illegal position is reported again at every pass until it is mended.
     if (status != STATUS_ILLEGAL_POSITION) gameOver_ = true;
-}
-
-// The test makes and takes back moves to find a legal one; the board is as
-// before, and the console should not show it again for that.
-bool WinBoardEngine::isEndOfGame() {
-    const std::uint8_t boardChanged = game_->boardChanged;
-    const bool ended = search_->checkIfEndOfGame(game_->current(), 0);
-    game_->boardChanged = boardChanged;
-    return ended;
 }
 
 void WinBoardEngine::reportEnd(GameStatus status) {

@@ -1,4 +1,4 @@
-#include "engine/numbers.h"
+#include "engine/core/numbers.h"
 
 #include <cctype>
 #include <limits>
@@ -19,4 +19,14 @@ std::int64_t readNumber(const char* text) {
         value = value * 10 + digit;
     }
     return negative ? -value : value;
+}
+
+bool readWholeNumber(const char* text, std::int64_t& value) {
+    const char* digits = text[0] == '+' ? text + 1 : text;
+    if (*digits == '\0') return false;
+    for (const char* p = digits; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return false;
+    }
+    value = readNumber(digits);
+    return true;
 }

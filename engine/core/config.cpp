@@ -1,21 +1,20 @@
-#include "engine/config.h"
+#include "engine/core/config.h"
 
 #include <cstring>
 #include <string>
 
-#include "engine/numbers.h"
-#include "engine/output.h"
+#include "engine/core/numbers.h"
 #include "search/strength.h"
 
 namespace {
 
-void applyHashSize(const char* value, Configuration& config, const char* fileName) {
+void applyHashSize(const char* value, Configuration& config, const char* fileName, UserMessages& messages) {
     const std::int64_t size = readNumber(value);
     if (size < 0 || size > MAX_HASH_SIZE_MB) {
         const std::string message = std::string("config file \"") + fileName + "\": mainHashSizeMB=" + value +
                                     " is not 0 to " + std::to_string(MAX_HASH_SIZE_MB) + ", kept " +
                                     std::to_string(config.mainHashSizeMB);
-        sendUserError(message.c_str());
+        messages.tellUser(message.c_str());
         return;
     }
     config.mainHashSizeMB = static_cast<std::uint16_t>(size);
@@ -23,69 +22,69 @@ void applyHashSize(const char* value, Configuration& config, const char* fileNam
 
 // Only digits count, so "elo=1500x" or "elo=-3" is not quietly read as a
 // rating; a rating outside the calibrated range is clamped.
-void applyElo(const char* value, Configuration& config, const char* fileName) {
+void applyElo(const char* value, Configuration& config, const char* fileName, UserMessages& messages) {
     const std::string prefix = std::string("config file \"") + fileName + "\": elo=" + value;
-    const bool digitsOnly = *value != '\0' && std::strspn(value, "0123456789") == std::strlen(value);
-    if (!digitsOnly) {
-        sendUserError((prefix + " is not a rating (0 for full strength, or " + std::to_string(MIN_LEVEL_ELO) + " to " +
-                       std::to_string(MAX_LEVEL_ELO) + "), ignored")
-                          .c_str());
+    std::int64_t elo = 0;
+    if (!readWholeNumber(value, elo)) {
+        messages.tellUser((prefix + " is not a rating (0 for full strength, or " + std::to_string(MIN_LEVEL_ELO) +
+                           " to " + std::to_string(MAX_LEVEL_ELO) + "), ignored")
+                              .c_str());
         return;
     }
-    const std::int64_t elo = readNumber(value);
     if (elo == FULL_STRENGTH_ELO_SETTING) {
         config.elo = FULL_STRENGTH_ELO_SETTING;
         return;
     }
     const int clamped = clampToLevelRange(elo);
     if (clamped != elo) {
-        sendUserError((prefix + " is outside " + std::to_string(MIN_LEVEL_ELO) + " to " +
-                       std::to_string(MAX_LEVEL_ELO) + ", playing at " + std::to_string(clamped))
-                          .c_str());
+        messages.tellUser((prefix + " is outside " + std::to_string(MIN_LEVEL_ELO) + " to " +
+                           std::to_string(MAX_LEVEL_ELO) + ", playing at " + std::to_string(clamped))
+                              .c_str());
     }
     config.elo = clamped;
 }
 
-void applyLine(char* line, Configuration& config, const char* fileName) {
+void applyLine(char* line, Configuration& config, const char* fileName, UserMessages& messages) {
     char* equals = std::strchr(line, '=');
     if (equals == nullptr) return;
     *equals = '\0';
     const char* key = line;
     const char* value = equals + 1;
     if (std::strcmp(key, "mainHashSizeMB") == 0) {
-        applyHashSize(value, config, fileName);
+        applyHashSize(value, config, fileName, messages);
     } else if (std::strcmp(key, "resign") == 0) {
         config.resignEnabled = std::strcmp(value, "on") == 0 || std::strcmp(value, "yes") == 0;
     } else if (std::strcmp(key, "elo") == 0) {
-        applyElo(value, config, fileName);
+        applyElo(value, config, fileName, messages);
     }
 }
 
 }  // namespace
 
-void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config, const char* fileName) {
+void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config, const char* fileName,
+                     UserMessages& messages) {
     bool tooLong = false;
     int lineNumber = 0;
     while (char* line = readWholeFileLine(buffer, file, tooLong)) {
         ++lineNumber;
         if (!tooLong) {
-            applyLine(line, config, fileName);
+            applyLine(line, config, fileName, messages);
             continue;
         }
         const std::string message = std::string("config file \"") + fileName + "\": line " +
                                     std::to_string(lineNumber) + " is longer than " +
                                     std::to_string(TEXT_LINE_SIZE - 1) + " characters, ignored";
-        sendUserError(message.c_str());
+        messages.tellUser(message.c_str());
     }
 }
 
-void readConfigFile(TextLine& buffer, Configuration& config, const char* path) {
+void readConfigFile(TextLine& buffer, Configuration& config, const char* path, UserMessages& messages) {
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) {
         const std::string message = std::string("config file \"") + path + "\" not found";
-        sendUserError(message.c_str());
+        messages.tellUser(message.c_str());
         return;
     }
-    readConfigLines(file, buffer, config, path);
+    readConfigLines(file, buffer, config, path, messages);
     std::fclose(file);
 }

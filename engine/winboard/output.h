@@ -4,6 +4,8 @@
 // time trace, info lines) goes through the ordinary buffering of stdout.
 #pragma once
 
+#include "engine/core/messages.h"
+
 // "Error (reason): text"
 void sendError(const char* reason, const char* text);
 // "tellusererror text": a message meant for the user's eyes.
@@ -17,3 +19,9 @@ void sendMove(const char* moveText);
 void sendPong(long number);
 // The empty line that acknowledges `xboard` and answers `bk`.
 void sendEmptyLine();
+
+// The core's messages to the user, as tellusererror lines.
+class TellUserError final : public UserMessages {
+public:
+    void tellUser(const char* text) override { sendUserError(text); }
+};

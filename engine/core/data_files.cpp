@@ -1,4 +1,4 @@
-#include "engine/data_files.h"
+#include "engine/core/data_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

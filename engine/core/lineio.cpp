@@ -1,4 +1,4 @@
-#include "engine/lineio.h"
+#include "engine/core/lineio.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-// `go`: the book, the search with its listener (input while thinking, the
+// `go`: the engine's thinking with its listener (input while thinking, the
 // info lines, the end of a search that runs until `stop`), the best move,
 // and `go perft`.
 #include <algorithm>
@@ -10,15 +10,14 @@
 
 #include "board/keys.h"
 #include "board/notation.h"
-#include "engine/numbers.h"
-#include "engine/uci.h"
+#include "engine/core/numbers.h"
+#include "engine/uci/uci.h"
 #include "movegen/legal_moves.h"
 
 namespace {
 
 constexpr std::uint64_t HASH_PERMILL_DIVISOR = 100;  // thousandths of a percent to permill
 constexpr const char* NO_MOVE_TEXT = "0000";
-constexpr std::size_t MOVE_TEXT_SIZE = 8;  // "e7e8q" and its NUL, with room
 // The root moves are named as they are searched only once the search has run
 // this long (centiseconds), to keep fast games quiet.
 constexpr std::uint32_t CURRENT_MOVE_DELAY = 100;
@@ -64,8 +63,8 @@ const LimitWord* findLimitWord(const char* word) {
 void readLimit(WordCursor& words, const LimitWord& limit, GoLimits& limits) {
     const char* word = startsLikeNumber(words.peek()) ? words.next() : nullptr;
     std::int64_t value = 0;
-    if (word != nullptr && readLimitValue(word, limit.largest, value)) {
-        limit.field(limits) = value;
+    if (word != nullptr && readWholeNumber(word, value)) {
+        limit.field(limits) = std::min(value, limit.largest);
         return;
     }
     std::printf("info string go %s needs a whole number of 0 or more; ignored\n", limit.name);
@@ -81,12 +80,10 @@ void UciEngine::cmdGo(WordCursor& words) {
         return;
     }
     // Analysis (a search until `stop`), a ponder search and a search among
-    // chosen moves want the search's lines, not a book move; nor does a
-    // level too weak to know the book's lines.
-    const bool bookMayAnswer = !limits.runsUntilStop(game_.current().sideToMove) && !limits.ponder &&
-                               searchMoveCount_ == 0 && playingStrength().playsBookMoves();
-    if (ownBook_ && bookMayAnswer && playBookMove()) return;
-    search(limits);
+    // chosen moves want the search's lines, not a book move.
+    const bool bookMayAnswer =
+        !limits.runsUntilStop(game_.current().sideToMove) && !limits.ponder && searchMoveCount_ == 0;
+    think(limits, ownBook_ && bookMayAnswer);
 }
 
 // The words after `searchmoves` up to the next keyword are its moves. Other
@@ -128,22 +125,7 @@ void UciEngine::addSearchMove(const char* text) {
     }
 }
 
-// The book's choice, as the WinBoard front end plays it; its moves come from
-// the position's generated list.
-bool UciEngine::playBookMove() {
-    const char* choice = book_.chooseMove();
-    if (choice == nullptr) return false;
-    // The choice may share moveToText's buffer: a copy is compared.
-    std::array<char, MOVE_TEXT_SIZE> text{};
-    std::snprintf(text.data(), text.size(), "%s", choice);
-    const Move m = findLegalMoveNamed(text.data());
-    if (m.isEmpty()) return false;
-    std::printf("info string book move %s\n", moveToText(m));
-    sendBestMove(m);
-    return true;
-}
-
-void UciEngine::search(const GoLimits& limits) {
+void UciEngine::think(const GoLimits& limits, bool mayPlayBook) {
     // The search needs a record beyond the root; so does any move.
     if (!game_.hasRoomForPly()) {
         std::printf("info string the game record is full\n");
@@ -160,38 +142,39 @@ void UciEngine::search(const GoLimits& limits) {
     stopRequested_ = false;
     // Lines waiting since before this `go` are looked at during it too.
     input_.rewindScan();
-    const PlayingStrength strength = playingStrength();
-    const LevelSetting level = strength.settingForMove(drawRandom15);
-    search_.setListener(this);
-    search_.setRootMoves(searchMoves_.data(), searchMoveCount_);
-    search_.setLineCount(std::max(static_cast<int>(lines_), level.lines));
-    search_.setNodeLimit(level.nodes);
+    ThinkLimits request;
+    request.mayPlayBook = mayPlayBook;
+    request.maxDepth = static_cast<std::uint16_t>(depth);
+    request.lines = static_cast<int>(lines_);
+    request.rootMoves = searchMoves_.data();
+    request.rootMoveCount = searchMoveCount_;
     clock_.reset();
     clock_.start();
-    // A ponder search has no time limit until its ponderhit.
-    const std::uint32_t timeLimit = searchTimeLimit(limits, side);
-    search_.findBestMove(std::min(static_cast<std::uint16_t>(depth), level.depth), 0,
-                         pondering_ ? NO_TIME_LIMIT : timeLimit);
-    const Move best = strength.isLimited() ? chooseLevelMove(search_, level, drawRandom15) : search_.bestMove;
-    if (strength.isLimited() && !pondering_ && timeLimit != NO_TIME_LIMIT) thinkAtLeast(levelThinkingTime(timeLimit));
+    const ThinkResult result = engine_.think(request, *this, *this);
     clock_.stop();
-    search_.setListener(nullptr);
-    search_.setRootMoves(nullptr, 0);
-    search_.setLineCount(1);
-    search_.setNodeLimit(NO_NODE_LIMIT);
+    if (result.fromBook) {
+        std::printf("info string book move %s\n", moveToText(result.move));
+        sendBestMove(result.move);
+        return;
+    }
     // The protocol wants the best move of such a search, and of a ponder
     // search before its ponderhit, only after `stop`.
     if (mustWaitForStop()) waitForStop();
-    sendBestMove(best);
+    sendBestMove(result.move);
 }
 
-// A weakened level that found its move early still takes a person's time
-// over it, answering input as a search does; `stop`, `quit` or the end of
-// input end the wait.
-void UciEngine::thinkAtLeast(std::uint32_t thinkingTime) {
-    takeThinkingTime(
-        thinkingTime, [this] { return search_.elapsedTime(); },
-        [this] { return shouldStop(search_.statistics.nodes); });
+// A ponder search has no time limit until its ponderhit.
+std::uint32_t UciEngine::timeLimit() {
+    return pondering_ ? NO_TIME_LIMIT : searchTimeLimit(limits_, game_.current().sideToMove);
+}
+
+// A weakened level takes its thinking time from its clock's budget, once it
+// plays on its own time (after a ponderhit too); a search without a time
+// limit has none.
+std::uint32_t UciEngine::levelBudget() {
+    if (pondering_) return 0;
+    const std::uint32_t budget = searchTimeLimit(limits_, game_.current().sideToMove);
+    return budget == NO_TIME_LIMIT ? 0 : budget;
 }
 
 // The ponder search becomes the timed search for its clocks, its budget

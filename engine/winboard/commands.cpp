@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/engine.h"
-#include "engine/identity.h"
-#include "engine/numbers.h"
-#include "engine/output.h"
+#include "engine/core/identity.h"
+#include "engine/core/numbers.h"
+#include "engine/winboard/output.h"
+#include "engine/winboard/winboard.h"
 
 namespace {
 
@@ -43,17 +43,18 @@ void WinBoardEngine::cmdXboard(const TokenList&) {
     std::fflush(stdout);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     xboardMode_ = true;
-    search_->statistics.quiet = true;
+    thinking_.console = false;
     sendEmptyLine();
 }
 
 void WinBoardEngine::cmdNew(const TokenList&) { startNewGame(); }
 
 void WinBoardEngine::startNewGame() {
-    engineClock_.reset();
+    engine_.clock().reset();
     renewTable();
-    game_->resetToStartPosition();
-    book_->load(dataFolders_.locate(BOOK_FILE_NAME, dataFilePath_));
+    game().resetToStartPosition();
+    boardChanged_ = true;
+    engine_.loadBook();
     forceMode_ = false;
     editMode_ = false;
     gameOver_ = false;
@@ -86,9 +87,9 @@ void WinBoardEngine::cmdSd(const TokenList& tokens) { maxDepth_ = cutTo16Bits(re
 
 void WinBoardEngine::cmdBk(const TokenList&) { sendEmptyLine(); }
 
-void WinBoardEngine::cmdPost(const TokenList&) { search_->statistics.post = true; }
+void WinBoardEngine::cmdPost(const TokenList&) { thinking_.post = true; }
 
-void WinBoardEngine::cmdNopost(const TokenList&) { search_->statistics.post = false; }
+void WinBoardEngine::cmdNopost(const TokenList&) { thinking_.post = false; }
 
 // A front end decides about books itself; only a person can switch ours off.
 void WinBoardEngine::cmdNobook(const TokenList&) {

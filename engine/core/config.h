@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "engine/lineio.h"
+#include "engine/core/lineio.h"
+#include "engine/core/messages.h"
 
 inline constexpr char CONFIG_FILE_NAME[] = "kestrove.ini";
 inline constexpr std::uint16_t DEFAULT_HASH_SIZE_MB = 64;
@@ -28,10 +29,11 @@ struct Configuration {
 };
 
 // Applies every line of an open file; a key given twice takes its last value.
-// Messages name the file as fileName.
-void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config, const char* fileName = CONFIG_FILE_NAME);
+// Messages name the file as fileName and go to `messages`.
+void readConfigLines(std::FILE* file, TextLine& buffer, Configuration& config, const char* fileName,
+                     UserMessages& messages);
 
 // Opens the configuration at path (its plain name in the working directory,
-// or where engine/data_files.h found it) and applies it; a missing file is
-// reported with a tellusererror line and the values stay.
-void readConfigFile(TextLine& buffer, Configuration& config, const char* path = CONFIG_FILE_NAME);
+// or where engine/core/data_files.h found it) and applies it; a missing file
+// is told to `messages` and the values stay.
+void readConfigFile(TextLine& buffer, Configuration& config, const char* path, UserMessages& messages);

@@ -9,7 +9,7 @@
 #include "board/attack.h"
 #include "board/draw.h"
 #include "board/notation.h"
-#include "engine/uci.h"
+#include "engine/uci/uci.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void UciEngine::cmdPosition(WordCursor& words) {
     // makes them meaningless.
     const bool sameStart = isSamePosition(previousStart, game_.plies[0]);
     start_ = next;
-    if (!sameStart) search_.renewTable();
+    if (!sameStart) engine_.renewTable();
 }
 
 // "startpos" or "fen" and its fields; afterStart receives the first word

@@ -1,8 +1,8 @@
-// UciEngine: Kestrove under the Universal Chess Interface. The WinBoard
-// front end hands over to it when `uci` arrives; from then on it reads every
-// line until `quit` or the end of input. It works on the same game, searcher,
-// book and clock, and writes nothing of the WinBoard front end (no prompts,
-// board, time trace or thinking lines).
+// UciEngine: Kestrove under the Universal Chess Interface, a front end on
+// the engine core (engine/core/engine.h). The program hands the core over to
+// it when `uci` arrives (engine/play.h); from then on it reads every line
+// until `quit` or the end of input, and writes nothing of the WinBoard front
+// end (no prompts, board, time trace or thinking lines).
 //
 //   command     action
 //   uci         id name, id author, the options, uciok
@@ -33,8 +33,9 @@
 // Every `bestmove` names the expected reply as `ponder <move>` when one is
 // known: the line's second move, else the table's move after the best one.
 //
-// Files: uci.cpp (loop, dispatch, options), uci_position.cpp (position),
-// uci_go.cpp (go, the search listener, perft).
+// Files: uci.cpp (loop, dispatch, options), position.cpp (position), go.cpp
+// (go, the search listener, perft), go_limits.h (the limits of `go` and the
+// time budget), input.h (reading input while the engine thinks).
 #pragma once
 
 #include <array>
@@ -43,9 +44,9 @@
 
 #include "board/fen.h"
 #include "board/game.h"
-#include "book/opening_book.h"
-#include "engine/uci_input.h"
-#include "engine/uci_time.h"
+#include "engine/core/engine.h"
+#include "engine/uci/go_limits.h"
+#include "engine/uci/input.h"
 #include "movegen/generator.h"
 #include "search/clock.h"
 #include "search/listener.h"
@@ -72,11 +73,12 @@ struct StartPosition {
     FenPosition fen;
 };
 
-class UciEngine final : private SearchListener {
+class UciEngine final : private SearchListener, private TurnTiming {
 public:
-    // `configuredHashMB` is the Hash option's default. The position becomes
-    // the initial one with a fresh table.
-    UciEngine(Game& game, Searcher& search, OpeningBook& book, Clock& clock, std::uint16_t configuredHashMB);
+    // The configured table size is the Hash option's default; the engine
+    // plays at full strength until the options say otherwise. The position
+    // becomes the initial one with a fresh table.
+    explicit UciEngine(Engine& engine);
     UciEngine(const UciEngine&) = delete;
     UciEngine& operator=(const UciEngine&) = delete;
 
@@ -132,9 +134,9 @@ private:
     void cmdGo(WordCursor& words);
     GoLimits readGoLimits(WordCursor& words);
     void addSearchMove(const char* text);
-    bool playBookMove();
-    void search(const GoLimits& limits);
-    void thinkAtLeast(std::uint32_t thinkingTime);
+    void think(const GoLimits& limits, bool mayPlayBook);
+    std::uint32_t timeLimit() override;
+    std::uint32_t levelBudget() override;
     void startClock();
     bool mustWaitForStop() const;
     void waitForStop();
@@ -150,11 +152,13 @@ private:
     void rootMoveImproved(const SearchReport& report) override;
     void iterationCompleted(const SearchReport& report) override;
     void rootMoveStarted(const Move& move, int number, std::uint32_t elapsed) override;
+    void passCompleted(const SearchReport&, const SearchStatistics&) override {}
+    void nodesCounted(const SearchStatistics&, std::uint32_t) override {}
     void sendInfo(const SearchReport& report, bool withHash) const;
 
+    Engine& engine_;
     Game& game_;
     Searcher& search_;
-    OpeningBook& book_;
     Clock& clock_;
     MoveGenerator generator_;
     UciInput input_;

@@ -26,8 +26,8 @@
 // A line naming no command is tried as a move when it is a single token.
 #include <cstring>
 
-#include "engine/engine.h"
-#include "engine/output.h"
+#include "engine/winboard/output.h"
+#include "engine/winboard/winboard.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/output.h"
+#include "engine/winboard/output.h"
 
 #include <cstdio>
 

@@ -1,57 +1,59 @@
-// WinBoardEngine: the protocol driver and the one long-lived object of the
-// program. It owns the game, the searcher and the opening book and runs the
-// main loop: each pass checks the position for the end of the game, then
-// either lets the engine play or reads one line of input and dispatches it
-// as a command, an edit subcommand or a move.
+// WinBoardEngine: the front end for the WinBoard protocol (xboard mode) and
+// for a person at the console, on the engine core (engine/core/engine.h). It
+// runs the main loop: each pass checks the position for the end of the game,
+// then either lets the engine play or reads one line of input and dispatches
+// it as a command, an edit subcommand or a move. It owns what only this
+// protocol knows: the time control, the depth limit, force and edit mode,
+// the switches of the exchange and the console display.
 //
 // Until `xboard` arrives a person is assumed at the console: the engine
 // prompts, prints the board after every change and traces its time budget.
-// `uci` hands the game, searcher and book over to the UCI front end
-// (engine/uci.h) for the rest of the run.
+// `uci` ends its loop; the program then hands the core to the UCI front end
+// (engine/play.h).
 //
-// Operations are spread over files by concept: engine.cpp (construction and
-// main loop), dispatcher.cpp (command table), commands.cpp (protocol
+// Operations are spread over files by concept: winboard.cpp (construction
+// and main loop), dispatcher.cpp (command table), commands.cpp (protocol
 // commands), turn.cpp (engine's turn, user moves, end of game), edit.cpp
-// (edit mode, undo, remove), diagnostics.cpp (batch, perft).
+// (edit mode, undo, remove), diagnostics.cpp (batch, perft), thinking.h (the
+// thinking output, a listener of the search).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 
 #include "board/draw.h"
 #include "board/game.h"
-#include "book/opening_book.h"
-#include "engine/config.h"
-#include "engine/data_files.h"
-#include "engine/lineio.h"
-#include "engine/timecontrol.h"
-#include "engine/tokenizer.h"
-#include "search/clock.h"
-#include "search/searcher.h"
-#include "search/strength.h"
+#include "engine/core/engine.h"
+#include "engine/core/lineio.h"
+#include "engine/winboard/thinking.h"
+#include "engine/winboard/timecontrol.h"
+#include "engine/winboard/tokenizer.h"
 
 // engineSide_ and editSideToMove_ when no colour is meant.
 inline constexpr std::uint8_t NO_SIDE = 2;
-inline constexpr std::uint16_t DEFAULT_MAX_DEPTH = 64;
 // Batch files running batch files: deeper nesting is refused.
 inline constexpr int MAX_BATCH_NESTING = 16;
 
-class WinBoardEngine {
+class WinBoardEngine final : private TurnTiming {
 public:
-    // Writes "feature done=0", reads the configuration, builds game, searcher
-    // and book, and starts a new game (which loads the book). The data files
-    // are looked for in the working directory, then in installedFolders.
-    WinBoardEngine() : WinBoardEngine(DataFolders{}) {}
-    explicit WinBoardEngine(const DataFolders& installedFolders);
-    ~WinBoardEngine();
+    // What the program writes before the core is built: standard input
+    // unbuffered and "feature done=0", which asks a front end to wait for
+    // the features while the engine starts up.
+    static void announceStart();
+
+    // Starts a new game on the core (which loads the book).
+    explicit WinBoardEngine(Engine& engine);
     WinBoardEngine(const WinBoardEngine&) = delete;
     WinBoardEngine& operator=(const WinBoardEngine&) = delete;
 
-    // The main loop; returns after the pass in which `quit` was given, or at
-    // the end of standard input.
+    // The main loop; returns after the pass in which `quit` or `uci` was
+    // given, or at the end of standard input.
     void run();
+    // `uci` ended the loop: the UCI front end takes over.
+    bool uciRequested() const { return uciRequested_; }
+    // A console prompt was written without its line end.
+    bool promptPending() const { return !xboardMode_; }
 
     // One line: a command, an edit subcommand or a move. The line is split
     // in place.
@@ -80,8 +82,9 @@ private:
     void handlePersonToMove();
     void setForceMode();
     void showBoardIfChanged();
-    void runUci();
-    Colour sideToMove() const { return game_->current().sideToMove; }
+    Colour sideToMove() const { return game().current().sideToMove; }
+    Game& game() { return engine_.game(); }
+    const Game& game() const { return engine_.game(); }
 
     // dispatcher.cpp
     bool dispatchCommand(const TokenList& tokens);
@@ -113,14 +116,13 @@ private:
 
     // turn.cpp
     void handleEngineToMove();
-    bool playBookMove();
-    bool searchAndMove(std::uint32_t startTime);
-    void thinkAtLeast(std::uint32_t startTime, std::uint32_t thinkingTime) const;
+    bool thinkAndMove(std::uint32_t startTime);
     bool shouldResign() const;
     std::uint32_t timeBudget();
+    std::uint32_t timeLimit() override;
+    std::uint32_t levelBudget() override;
     void handleUserMove(const char* token, bool& recognized);
     void checkEndOfGame();
-    bool isEndOfGame();
     void reportEnd(GameStatus status);
     bool hasOneKingEach() const;
 
@@ -138,6 +140,8 @@ private:
     bool isBatchRunning(const FileIdentity& identity) const;
     void cmdPerft(const TokenList& tokens);
 
+    Engine& engine_;
+    ThinkingOutput thinking_;
     bool quit_ = false;
     bool uciRequested_ = false;  // `uci` arrived: UCI mode for the rest of the run
     bool xboardMode_ = false;
@@ -145,27 +149,21 @@ private:
     bool editMode_ = false;
     bool gameOver_ = false;
     bool bookEnabled_ = true;
-    bool resignEnabled_ = true;
+    // The console shows the board at the end of a pass that changed it.
+    bool boardChanged_ = false;
     std::uint8_t engineSide_ = BLACK;
     Colour editColour_ = WHITE;
     std::uint8_t editSideToMove_ = NO_SIDE;
     std::uint16_t maxDepth_ = DEFAULT_MAX_DEPTH;
-    Clock engineClock_;
     TimeControl timeControl_;
     std::uint32_t remaining_ = 0;
     std::uint16_t movesToGo_ = 0;
-    std::uint16_t mainHashSizeMB_ = DEFAULT_HASH_SIZE_MB;
-    PlayingStrength strength_;  // from the configuration's elo key
-    std::unique_ptr<Searcher> search_;
-    std::unique_ptr<Game> game_;
-    std::unique_ptr<OpeningBook> book_;
+    std::uint32_t budget_ = 0;  // of the turn being played
 
     // The batch files being run, outermost first: a file found among them
     // would run itself without end.
     std::array<FileIdentity, MAX_BATCH_NESTING> batchFiles_{};
     int batchDepth_ = 0;
     TextLine consoleLine_{};
-    TextLine fileLine_{};  // configuration and batch files
-    DataFolders dataFolders_;
-    DataPath dataFilePath_{};  // where the configuration or the book was found
+    TextLine fileLine_{};  // batch files
 };

@@ -1,13 +1,13 @@
-#include "engine/timecontrol.h"
+#include "engine/winboard/timecontrol.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 
-#include "engine/lineio.h"
-#include "engine/numbers.h"
-#include "engine/output.h"
+#include "engine/core/lineio.h"
+#include "engine/core/numbers.h"
+#include "engine/winboard/output.h"
 
 namespace {
 

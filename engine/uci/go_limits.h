@@ -61,9 +61,6 @@ inline constexpr std::int64_t LARGEST_TIME_MS = static_cast<std::int64_t>(NO_TIM
 // word that starts like a number (a digit or a sign) is the limit's value
 // even when it is malformed; any other word is left to be read on its own.
 bool startsLikeNumber(const char* word);
-// The value of `word` cut to `largest`; false when it is not a whole number
-// of 0 or more.
-bool readLimitValue(const char* word, std::int64_t largest, std::int64_t& value);
 
 // Thinking time in milliseconds for the side to move from its clock.
 std::int64_t clockBudgetMs(const GoLimits& limits, Colour side);

@@ -1,33 +1,32 @@
 // The UCI loop, the command table and the options.
-#include "engine/uci.h"
+#include "engine/uci/uci.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/config.h"
-#include "engine/identity.h"
-#include "engine/numbers.h"
+#include "engine/core/config.h"
+#include "engine/core/identity.h"
+#include "engine/core/numbers.h"
 
 namespace {
 
 constexpr std::int64_t MIN_HASH_MB = 1;
 constexpr std::size_t OPTION_NAME_SIZE = 64;
-constexpr std::size_t LONGEST_OPTION_NUMBER = 18;  // digits: far beyond every maximum, within 64 bits
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// An option's number: digits only, none too many.
-bool readOptionNumber(const char* text, std::int64_t& value) {
-    const std::size_t length = std::strlen(text);
-    if (length == 0 || length > LONGEST_OPTION_NUMBER) return false;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (std::isdigit(static_cast<unsigned char>(*p)) == 0) return false;
+// The core's messages as info strings, the one form a UCI front end shows.
+class InfoStringMessages final : public UserMessages {
+public:
+    void tellUser(const char* text) override {
+        std::printf("info string %s\n", text);
+        std::fflush(stdout);
     }
-    value = readNumber(text);
-    return true;
-}
+};
 
 void refuseNumber(const char* name, std::int64_t min, std::int64_t max, std::int64_t current) {
     std::printf("info string %s must be a number from %lld to %lld; it stays %lld\n", name, static_cast<long long>(min),
@@ -94,17 +93,17 @@ const UciEngine::SpinOption UciEngine::spinOptions[] = {
     {"Move Overhead", DEFAULT_MOVE_OVERHEAD_MS, 0, LARGEST_MOVE_OVERHEAD_MS, &UciEngine::moveOverheadMs_},
 };
 
-UciEngine::UciEngine(Game& game, Searcher& search, OpeningBook& book, Clock& clock, std::uint16_t configuredHashMB)
-    : game_(game),
-      search_(search),
-      book_(book),
-      clock_(clock),
-      defaultHashMB_(configuredHashMB < MIN_HASH_MB ? MIN_HASH_MB : configuredHashMB) {
-    // The WinBoard front end's thinking output must not reach a UCI front end.
-    search_.statistics.post = false;
-    search_.statistics.quiet = true;
+UciEngine::UciEngine(Engine& engine)
+    : engine_(engine),
+      game_(engine.game()),
+      search_(engine.searcher()),
+      clock_(engine.clock()),
+      defaultHashMB_(std::max<std::uint16_t>(engine.configuration().mainHashSizeMB, MIN_HASH_MB)) {
+    // The configuration's rating is the WinBoard front end's; here the
+    // strength options decide.
+    engine_.setStrength(playingStrength());
     setUpStart(start_);
-    search_.renewTable();
+    engine_.renewTable();
 }
 
 void UciEngine::run(bool promptPending) {
@@ -164,7 +163,7 @@ void UciEngine::cmdIsReady(WordCursor&) {
 void UciEngine::cmdUciNewGame(WordCursor&) {
     start_ = StartPosition{};
     setUpStart(start_);
-    search_.renewTable();
+    engine_.renewTable();
 }
 
 // "setoption name <name> [value <value>]"; names and the words name and
@@ -189,11 +188,12 @@ void UciEngine::cmdSetOption(WordCursor& words) {
     } else if (strcasecmp(name, "UCI_Elo") == 0) {
         setEloOption(value);
     } else if (strcasecmp(name, "Clear Hash") == 0) {
-        search_.renewTable();
+        engine_.renewTable();
     } else if (!setSpinOrCheckOption(name, value)) {
         std::printf("info string unknown option %s\n", name);
         std::fflush(stdout);
     }
+    engine_.setStrength(playingStrength());
 }
 
 // False when `name` is none of these options.
@@ -211,7 +211,7 @@ bool UciEngine::setSpinOrCheckOption(const char* name, const char* value) {
     for (const SpinOption& option : spinOptions) {
         if (strcasecmp(name, option.name) != 0) continue;
         std::int64_t number = 0;
-        if (readOptionNumber(value, number) && number >= option.min && number <= option.max) {
+        if (readWholeNumber(value, number) && number >= option.min && number <= option.max) {
             this->*option.value = number;
         } else {
             refuseNumber(option.name, option.min, option.max, this->*option.value);
@@ -225,7 +225,7 @@ bool UciEngine::setSpinOrCheckOption(const char* name, const char* value) {
 // calibrated range is played at its nearer end, and the front end is told.
 void UciEngine::setEloOption(const char* value) {
     std::int64_t elo = 0;
-    if (!readOptionNumber(value, elo)) {
+    if (!readWholeNumber(value, elo)) {
         refuseNumber("UCI_Elo", MIN_LEVEL_ELO, MAX_LEVEL_ELO, elo_);
         return;
     }
@@ -245,18 +245,13 @@ PlayingStrength UciEngine::playingStrength() const {
 
 void UciEngine::setHashOption(const char* value) {
     std::int64_t size = 0;
-    if (!readOptionNumber(value, size) || size < MIN_HASH_MB || size > MAX_HASH_SIZE_MB) {
-        refuseNumber("Hash", MIN_HASH_MB, MAX_HASH_SIZE_MB, search_.hashSizeMB());
+    if (!readWholeNumber(value, size) || size < MIN_HASH_MB || size > MAX_HASH_SIZE_MB) {
+        refuseNumber("Hash", MIN_HASH_MB, MAX_HASH_SIZE_MB, engine_.table().sizeMB());
         return;
     }
-    search_.setHashSizeMB(static_cast<std::uint16_t>(size));
-    search_.renewTable();
-    const TranspositionTable& table = search_.table();
-    if (table.wasReduced()) {
-        std::printf("info string Could not allocate %u MB for the hash table; using %u MB\n",
-                    static_cast<unsigned>(table.requestedMB()), static_cast<unsigned>(table.sizeMB()));
-        std::fflush(stdout);
-    }
+    engine_.resizeTable(static_cast<std::uint16_t>(size));
+    InfoStringMessages messages;
+    tellTableReduced(engine_.table(), messages);
 }
 
 void UciEngine::cmdQuit(WordCursor&) { quit_ = true; }

@@ -1,4 +1,4 @@
-#include "engine/uci_input.h"
+#include "engine/uci/input.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,0 +1,80 @@
+// The core's construction, its table and book, the rules it offers the
+// front ends, and perft.
+#include "engine/core/engine.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "board/keys.h"
+#include "board/notation.h"
+
+namespace {
+
+// Room for the reduced-table message with two five-digit sizes.
+constexpr int TABLE_MESSAGE_SIZE = 96;
+constexpr std::size_t MOVE_TEXT_SIZE = 8;  // "e7e8q" and its NUL, with room
+
+}  // namespace
+
+void tellTableReduced(const TranspositionTable& table, UserMessages& messages) {
+    if (!table.wasReduced()) return;
+    char text[TABLE_MESSAGE_SIZE];
+    std::snprintf(text, sizeof text, "Could not allocate %u MB for the hash table; using %u MB",
+                  static_cast<unsigned>(table.requestedMB()), static_cast<unsigned>(table.sizeMB()));
+    messages.tellUser(text);
+}
+
+Engine::Engine(const DataFolders& folders, UserMessages& messages) : dataFolders_(folders) {
+    // The one seeding of the one generator: position keys and book choices.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    readConfigFile(fileLine_, configuration_, dataFolders_.locate(CONFIG_FILE_NAME, dataFilePath_), messages);
+    if (configuration_.elo != FULL_STRENGTH_ELO_SETTING) strength_.setElo(configuration_.elo);
+    game_ = std::make_unique<Game>();
+    table_ = std::make_unique<TranspositionTable>(configuration_.mainHashSizeMB);
+    initKeys();
+    searcher_ = std::make_unique<Searcher>(*game_, *table_, clock_);
+    tellTableReduced(*table_, messages);
+    book_ = std::make_unique<OpeningBook>(*game_, *searcher_);
+    if (!book_->hasTable()) messages.tellUser("Could not allocate the opening book's table; playing without a book");
+}
+
+Engine::~Engine() {
+    // Book and searcher hold the game and the table by reference: release them first.
+    book_.reset();
+    searcher_.reset();
+    table_.reset();
+    game_.reset();
+}
+
+void Engine::renewTable() { searcher_->renewTable(); }
+
+void Engine::resizeTable(std::uint16_t sizeMB) {
+    searcher_->clearSearch();
+    table_->resize(sizeMB);
+}
+
+void Engine::setUpStartPosition() {
+    game_->resetToStartPosition();
+    renewTable();
+}
+
+bool Engine::loadBook() { return book_->load(dataFolders_.locate(BOOK_FILE_NAME, dataFilePath_)); }
+
+bool Engine::checkEndOfGame() { return searcher_->checkIfEndOfGame(game_->current(), 0); }
+
+Move Engine::findLegalMove(const char* text) {
+    // The text may live in moveToText's own buffer: compare with a copy.
+    std::array<char, MOVE_TEXT_SIZE> wanted{};
+    std::snprintf(wanted.data(), wanted.size(), "%s", text);
+    for (const Move& m : legalMoves()) {
+        if (std::strcmp(moveToText(m), wanted.data()) == 0) return m;
+    }
+    return Move{};
+}
+
+std::uint64_t Engine::perft(int depth) { return searcher_->perft(static_cast<std::uint16_t>(depth)); }
+
+int Engine::maxPerftDepth() const { return searcher_->maxPerftDepth(); }

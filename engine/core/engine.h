@@ -1,0 +1,146 @@
+// Engine: the core that both front ends drive. It owns the game, the
+// transposition table, the searcher, the opening book, the clock of the
+// engine's thinking time and the playing strength, with the settings read
+// from kestrove.ini, and offers the operations a front end needs: set up and
+// play moves, think (a book move, or a search at the level's strength with
+// its choice and thinking time), count perft, start a new game.
+//
+// It knows no protocol. The WinBoard front end (engine/winboard/) and the UCI
+// front end (engine/uci/) each parse their own, call these operations and
+// show what they hear in their own form: the search's progress through a
+// SearchListener, start-up messages through UserMessages.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "board/game.h"
+#include "board/move.h"
+#include "book/opening_book.h"
+#include "engine/core/config.h"
+#include "engine/core/data_files.h"
+#include "engine/core/lineio.h"
+#include "engine/core/messages.h"
+#include "movegen/generator.h"
+#include "movegen/legal_moves.h"
+#include "search/clock.h"
+#include "search/listener.h"
+#include "search/searcher.h"
+#include "search/strength.h"
+#include "search/transposition.h"
+
+// The deepest iteration either front end asks for.
+inline constexpr std::uint16_t DEFAULT_MAX_DEPTH = 64;
+
+// What a front end asks of one turn's thinking.
+struct ThinkLimits {
+    bool mayPlayBook = true;  // the front end lets the book answer; the level decides too
+    std::uint16_t maxDepth = DEFAULT_MAX_DEPTH;
+    std::uint32_t startTime = 0;  // the clock's reading when the turn began
+    int lines = 1;                // root moves ranked with exact scores, as the front end asks
+    // The root moves to search (identity bytes); none for every move.
+    const Move* rootMoves = nullptr;
+    int rootMoveCount = 0;
+};
+
+// The front end's side of a turn's time, asked only when the book has no
+// move: a person at the console sees the budget traced only then.
+class TurnTiming {
+public:
+    // The search's time limit, in centiseconds after the turn's start; asked
+    // just before the search starts.
+    virtual std::uint32_t timeLimit() = 0;
+    // The budget a weakened level takes its thinking time from (0: none);
+    // asked once the search is over, as a ponder search's ponderhit may have
+    // given it one meanwhile.
+    virtual std::uint32_t levelBudget() = 0;
+
+protected:
+    ~TurnTiming() = default;
+};
+
+struct ThinkResult {
+    Move move{};  // identity bytes; empty when the search left no move
+    bool fromBook = false;
+};
+
+// When the machine gave the table less memory than asked for, says so.
+void tellTableReduced(const TranspositionTable& table, UserMessages& messages);
+
+class Engine {
+public:
+    // Seeds the pseudo-random generator, reads kestrove.ini (where `folders`
+    // finds it), then builds the game, the table (drawing the position keys),
+    // the searcher and the book. Refused settings and a table or book smaller
+    // than asked for are told through `messages`. No game is started: the
+    // front end starts one.
+    Engine(const DataFolders& folders, UserMessages& messages);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Game& game() { return *game_; }
+    const Game& game() const { return *game_; }
+    Searcher& searcher() { return *searcher_; }
+    const Searcher& searcher() const { return *searcher_; }
+    const TranspositionTable& table() const { return *table_; }
+    Clock& clock() { return clock_; }
+    const Configuration& configuration() const { return configuration_; }
+
+    // The level the engine plays at; full strength unless set.
+    const PlayingStrength& strength() const { return strength_; }
+    void setStrength(const PlayingStrength& strength) { strength_ = strength; }
+
+    // The search forgotten and the table emptied: keys count from the game's
+    // starting position, so a new start makes the old entries meaningless.
+    void renewTable();
+    // A fresh table of sizeMB megabytes (the table may take less: tableWasReduced).
+    void resizeTable(std::uint16_t sizeMB);
+    bool tableWasReduced() const { return table_->wasReduced(); }
+
+    // The initial position, with a fresh table.
+    void setUpStartPosition();
+    // Loads the opening book from the data folders; false when it failed.
+    bool loadBook();
+
+    // The current position's end-of-game marks (illegal, draw by rule, mate,
+    // stalemate) set, its move list generated; true when the game is over.
+    bool checkEndOfGame();
+    // The legal moves of the current position, in generation order.
+    LegalMoveList legalMoves() { return ::legalMoves(*game_, generator_); }
+    // The legal move written `text` in coordinate notation; empty when none is.
+    Move findLegalMove(const char* text);
+
+    // One turn's thinking: the book's move when the front end and the level
+    // allow one, else a search with the level's limits and the front end's
+    // time, the level's choice among its lines and, for a weakened level, its
+    // thinking time. The listener hears the search and is asked whether to
+    // stop. The game is left in its position: the front end plays the move.
+    ThinkResult think(const ThinkLimits& limits, TurnTiming& timing, SearchListener& listener);
+    // After a search: the position is lost beyond hope and the settings let
+    // the engine resign (a weakened level never does, as the people it
+    // stands in for play on to the end against a machine).
+    bool searchAdvisesResigning() const;
+
+    // Paths of exactly `depth` plies from the current position; the deepest
+    // count the game's records leave room for.
+    std::uint64_t perft(int depth);
+    int maxPerftDepth() const;
+
+private:
+    bool tryBookMove(ThinkResult& result);
+    void takeLevelThinkingTime(std::uint32_t budget, std::uint32_t startTime, SearchListener& listener);
+
+    DataFolders dataFolders_;
+    DataPath dataFilePath_{};  // where the configuration or the book was found
+    TextLine fileLine_{};
+    Configuration configuration_;
+    PlayingStrength strength_;
+    Clock clock_;
+    // The game is large: built once on the heap, never on the stack.
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<TranspositionTable> table_;
+    std::unique_ptr<Searcher> searcher_;
+    std::unique_ptr<OpeningBook> book_;
+    MoveGenerator generator_;  // the rules' own: legal moves and the end-of-game test
+};

@@ -1,0 +1,60 @@
+// One turn's thinking, the same for every front end: the book, else the
+// search with the level's limits, the level's choice among its lines and its
+// thinking time.
+#include <algorithm>
+
+#include "board/keys.h"
+#include "engine/core/engine.h"
+
+namespace {
+
+// The engine resigns when the position is this bad and the search found it
+// worse still.
+constexpr std::int16_t RESIGN_EVALUATION = -600;
+
+}  // namespace
+
+ThinkResult Engine::think(const ThinkLimits& limits, TurnTiming& timing, SearchListener& listener) {
+    ThinkResult result;
+    if (limits.mayPlayBook && strength_.playsBookMoves() && tryBookMove(result)) return result;
+    // A level draws its setting for each move; full strength draws nothing.
+    const LevelSetting level = strength_.settingForMove(drawRandom15);
+    Searcher& search = *searcher_;
+    search.setListener(&listener);
+    search.setRootMoves(limits.rootMoves, limits.rootMoveCount);
+    search.setLineCount(std::max(limits.lines, level.lines));
+    search.setNodeLimit(level.nodes);
+    search.findBestMove(std::min(limits.maxDepth, level.depth), limits.startTime, timing.timeLimit());
+    result.move = strength_.isLimited() ? chooseLevelMove(search, level, drawRandom15) : search.bestMove;
+    if (strength_.isLimited() && !result.move.isEmpty()) {
+        takeLevelThinkingTime(timing.levelBudget(), limits.startTime, listener);
+    }
+    search.setListener(nullptr);
+    search.setRootMoves(nullptr, 0);
+    search.setLineCount(1);
+    search.setNodeLimit(NO_NODE_LIMIT);
+    return result;
+}
+
+// The book's choice, as a legal move of the position.
+bool Engine::tryBookMove(ThinkResult& result) {
+    const char* choice = book_->chooseMove();
+    if (choice == nullptr) return false;
+    result.move = findLegalMove(choice);
+    result.fromBook = !result.move.isEmpty();
+    return result.fromBook;
+}
+
+// A weakened level that found its move early still takes a person's time
+// over it; the listener, asked as a search asks it, may end the wait.
+void Engine::takeLevelThinkingTime(std::uint32_t budget, std::uint32_t startTime, SearchListener& listener) {
+    takeThinkingTime(
+        levelThinkingTime(budget), [&] { return clock_.read() - startTime; },
+        [&] { return listener.shouldStop(searcher_->statistics.nodes); });
+}
+
+bool Engine::searchAdvisesResigning() const {
+    const Searcher& search = *searcher_;
+    return configuration_.resignEnabled && !strength_.isLimited() && search.rootEval <= RESIGN_EVALUATION &&
+           search.rootScore < search.rootEval;
+}
