@@ -216,7 +216,6 @@ const char* readFen(const char* const* fields, int count, FenPosition& position)
 void setUpFromFen(Game& game, const FenPosition& position) {
     game.board = position.board;
     game.setUpFromBoard(position.sideToMove, position.castlingRights, position.epSquare, position.fiftyCounter);
-    game.boardChanged = 1;
 }
 
 const char* setUpFromPlacement(Game& game, const char* placementAndSide) {

@@ -29,13 +29,11 @@ void Game::resetToStartPosition() {
     resetPlyZero();
     board.setStartPieces();
     setUpStartRecord(plies[0]);
-    boardChanged = 1;
 }
 
 void Game::setUpFromBoard(Colour sideToMove) {
     resetPlyZero();
     setUpBoardRecord(plies[0], sideToMove);
-    boardChanged = 0;
 }
 
 void Game::setUpFromBoard(Colour sideToMove, std::uint8_t castlingRights, Square epSquare, std::uint8_t fiftyCounter) {
@@ -57,7 +55,6 @@ bool Game::canTakeEnPassant(Colour side, Square epSquare) const {
 
 void Game::clearGame() {
     board.clear();
-    boardChanged = 1;
     resetPlyZero();
 }
 

@@ -78,7 +78,6 @@ public:
 
     std::uint16_t currentPly = 0;
     Board board;
-    std::uint8_t boardChanged = 0;
     std::uint8_t nullMoveOnLine = 0;
     std::uint8_t resigned = 0;
     std::array<PlyRecord, MAX_PLIES> plies;

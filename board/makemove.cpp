@@ -224,7 +224,6 @@ void Game::makeMove(const Move& m) {
     prepareChildPly(n, m);
     applyMove(board, m);
     updateRankCodes(n, board, m);
-    boardChanged = 1;
     KESTROVE_ASSERT_GAME_OK(*this);
 }
 
@@ -233,7 +232,6 @@ void Game::takeBack() {
     --currentPly;
     const PlyRecord& p = plies[currentPly];
     undoMove(board, p.movePlayed, p.captured);
-    boardChanged = 1;
     KESTROVE_ASSERT_GAME_OK(*this);
 }
 
