@@ -34,3 +34,36 @@ TEST(CutTo16Bits, KeepsTheLowSixteenBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The strict reader of option values, `go` limits and the configuration's
+// rating: digits alone after at most a '+', saturating; anything else is
+// refused and leaves the value as it was.
+struct WholeNumberCase {
+    const char* text;
+    bool accepted;
+    std::int64_t value;
+};
+
+class ReadWholeNumber : public testing::TestWithParam<WholeNumberCase> {};
+void PrintTo(const WholeNumberCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
+
+TEST_P(ReadWholeNumber, AcceptsDigitsAlone) {
+    const WholeNumberCase& c = GetParam();
+    constexpr std::int64_t UNTOUCHED = -42;
+    std::int64_t value = UNTOUCHED;
+    EXPECT_EQ(readWholeNumber(c.text, value), c.accepted);
+    EXPECT_EQ(value, c.accepted ? c.value : UNTOUCHED);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, ReadWholeNumber,
+    testing::Values(WholeNumberCase{"0", true, 0}, WholeNumberCase{"64", true, 64}, WholeNumberCase{"+7", true, 7},
+                    WholeNumberCase{"99999999999999999999999999", true, std::numeric_limits<std::int64_t>::max()},
+                    WholeNumberCase{"", false, 0}, WholeNumberCase{"+", false, 0}, WholeNumberCase{"-3", false, 0},
+                    WholeNumberCase{"1500x", false, 0}, WholeNumberCase{" 5", false, 0},
+                    WholeNumberCase{"5 ", false, 0}, WholeNumberCase{"1e3", false, 0},
+                    WholeNumberCase{"++1", false, 0}));
+
+}  // namespace

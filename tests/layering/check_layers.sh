@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The house's layering: every #include of the engine's sources points down,
+# never up, and the search prints nothing (its front ends show what it
+# reports through its listener).
+#
+#   layer            may include
+#   board            board
+#   movegen          board
+#   eval             board
+#   search           board, movegen, eval
+#   book             board, movegen
+#   engine/core      board, movegen, eval, search, book
+#   engine/winboard  board, movegen, eval, search, book, engine/core
+#   engine/uci       board, movegen, eval, search, book, engine/core
+#   engine           (engine/*.cpp, the program's own files) all of the above, both front ends
+# Every layer may include its own files, and the standard library's headers.
+#
+#   check_layers.sh SOURCE_ROOT
+set -euo pipefail
+cd "$1"
+
+allowed_for() {
+  case $1 in
+    board) echo "board" ;;
+    movegen) echo "board movegen" ;;
+    eval) echo "board eval" ;;
+    search) echo "board movegen eval search" ;;
+    book) echo "board movegen book" ;;
+    engine/core) echo "board movegen eval search book engine/core" ;;
+    engine/winboard) echo "board movegen eval search book engine/core engine/winboard" ;;
+    engine/uci) echo "board movegen eval search book engine/core engine/uci" ;;
+    engine) echo "board movegen eval search book engine/core engine/winboard engine/uci engine" ;;
+  esac
+}
+
+# The layer an included path belongs to: its folder below the root.
+layer_of() {
+  case $1 in
+    engine/*/*) echo "${1%/*}" ;;
+    */*) echo "${1%%/*}" ;;
+    *) echo "" ;;
+  esac
+}
+
+failures=0
+for layer in board movegen eval search book engine/core engine/winboard engine/uci engine; do
+  allowed=" $(allowed_for "$layer") "
+  shopt -s nullglob
+  files=("$layer"/*.h "$layer"/*.cpp)
+  if [ ${#files[@]} -eq 0 ]; then
+    echo "layer $layer has no sources: the layering table is out of date" >&2
+    failures=$((failures + 1))
+    continue
+  fi
+  for file in "${files[@]}"; do
+    while IFS= read -r included; do
+      target=$(layer_of "$included")
+      if [[ "$allowed" != *" $target "* ]]; then
+        echo "$file includes \"$included\": $layer may include only$allowed" >&2
+        failures=$((failures + 1))
+      fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+  done
+done
+
+# Nothing under search/ writes: no printf family, no puts, no streams.
+if grep -nE '\b(f?printf|f?puts|putchar|fwrite|std::cout|std::cerr|std::clog)\b' search/*.h search/*.cpp; then
+  echo "search/ writes output itself: report through the search's listener instead" >&2
+  failures=$((failures + 1))
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures layering fault(s)" >&2
+  exit 1
+fi
+echo "every include points down; search/ prints nothing"
