@@ -1,8 +1,11 @@
 // The evaluation of the current position, term by term, and its table.
 #include "engine/core/explain.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "board/draw.h"
 #include "board/game.h"
 #include "engine/core/engine.h"
 #include "eval/evaluator.h"
@@ -22,19 +25,44 @@ const char* endOfGameReason(std::uint16_t marks) {
     return "the game is over";
 }
 
+// The rules find a third occurrence from the count kept in the earlier
+// record, which only a front end asking the rules after every move (the
+// console's, WinBoard's) keeps; UCI's `position` plays its moves without.
+// So the counts are made here along the game since its last capture or pawn
+// move, and the caller puts the old ones back.
+int countRepetitions(Game& game, std::vector<std::uint8_t>& saved) {
+    const int current = game.currentPly;
+    const int first = std::max(0, current - game.current().fiftyCounter);
+    for (int i = first; i < current; ++i) {
+        PlyRecord& record = game.plies[i];
+        saved.push_back(record.repetitionCount);
+        int distance = 0;
+        const PlyRecord* earlier = findRepetition(game, record, i, distance);
+        record.repetitionCount = earlier == nullptr ? 0 : static_cast<std::uint8_t>(earlier->repetitionCount + 1);
+    }
+    return first;
+}
+
 }  // namespace
 
 // The rules decide first: a finished game has no evaluation, and one in
 // check has none the search would use (it searches every reply instead).
-// The position's marks are left as they were: the search sets its own.
+// The position's marks and counts are left as they were: the search sets
+// its own.
 const char* Engine::explainEvaluation(eval::EvalTrace& trace, int& whiteScore) {
     PlyRecord& ply = game_->current();
     // The rules' test lists the moves: it needs room behind the last list.
     if (!game_->hasRoomForMoveList()) return "the game record is full";
     const std::uint16_t previousMarks = ply.stateFlags;
+    const std::uint8_t previousRepetitions = ply.repetitionCount;
+    std::vector<std::uint8_t> savedCounts;
+    const int firstCounted = countRepetitions(*game_, savedCounts);
     const bool over = checkEndOfGame();
     const std::uint16_t marks = ply.stateFlags;
     ply.stateFlags = previousMarks;
+    ply.repetitionCount = previousRepetitions;
+    for (std::size_t i = 0; i < savedCounts.size(); ++i)
+        game_->plies[firstCounted + i].repetitionCount = savedCounts[i];
     if (over) return endOfGameReason(marks);
     if (marks & IN_CHECK) return "the side to move is in check";
     // The evaluator keeps a pawn cache of its own: built for the question.

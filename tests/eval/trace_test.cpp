@@ -22,10 +22,10 @@ using eval::EvalTrace;
 using eval::Term;
 
 constexpr Term ALL_TERMS[] = {
-    Term::material,      Term::imbalance,    Term::tradeBonus,   Term::pieceSquare,     Term::doubledPawns,
-    Term::isolatedPawns, Term::passedPawns,  Term::bishopPair,   Term::castling,        Term::development,
-    Term::earlyMoves,    Term::pawnStorm,    Term::knights,      Term::bishops,         Term::rooks,
-    Term::queens,        Term::king,         Term::positionalLimit, Term::kingPawnRule, Term::kingPawnRace,
+    Term::material,      Term::imbalance,   Term::tradeBonus,      Term::pieceSquare,  Term::doubledPawns,
+    Term::isolatedPawns, Term::passedPawns, Term::bishopPair,      Term::castling,     Term::development,
+    Term::earlyMoves,    Term::pawnStorm,   Term::knights,         Term::bishops,      Term::rooks,
+    Term::queens,        Term::king,        Term::positionalLimit, Term::kingPawnRule, Term::kingPawnRace,
     Term::fiftyMovePull,
 };
 static_assert(std::size(ALL_TERMS) == eval::TERM_COUNT);
