@@ -38,7 +38,10 @@ out=$(run_args --version); status=$?
 [ "$status" -eq 0 ] && [ "$out" = "Kestrove $version" ] || fail "--version: status $status, \"$out\""
 out=$(run_args --help); status=$?
 [ "$status" -eq 0 ] && grep -q '^Usage: kestrove ' <<<"$out" || fail "--help: status $status, \"$out\""
-for bad in --frobnicate "bench 0" "bench 65" "bench 7 7" "--version x"; do
+out=$(run_args eval); status=$?
+[ "$status" -eq 0 ] && [ "$(tail -1 <<<"$out")" = "Final evaluation: 0 cp (white side)" ] ||
+  fail "kestrove eval: status $status, \"$(tail -1 <<<"$out")\""
+for bad in --frobnicate "bench 0" "bench 65" "bench 7 7" "--version x" "eval badfen"; do
   # shellcheck disable=SC2086
   out=$(run_args $bad); status=$?
   lines=$(wc -l <"$ROOT/stderr")
