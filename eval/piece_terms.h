@@ -43,7 +43,8 @@ public:
             default: return 0;
         }
     }
-    // The same for a type known at compile time: no switch.
+    // The same for a type known at compile time: no switch. The evaluator
+    // visits the slots of king, queen, rooks, bishops and knights this way.
     template <PieceType type, typename Sink>
     std::int16_t termOf(Colour x, Square s, Sink& sink) const {
         if constexpr (type == PAWN) return pawnTerm(x, s, sink);
@@ -59,8 +60,9 @@ public:
         return termOf(type, x, s, none);
     }
 
-    // Each term tells the sink its parts: the square table's value and the
-    // rest of the piece's term.
+    // Each term tells the sink its parts: the square table's value, and the
+    // rest of the piece's term as the term of its kind (pawnStorm for pawns).
+    // The overloads without a sink are the search's.
     template <typename Sink>
     std::int16_t pawnTerm(Colour x, Square s, Sink& sink) const;
     // pawnTerm summed over all of x's pawns, from the pawn analysis: its

@@ -23,10 +23,10 @@ enum class Term : std::uint8_t {
     imbalance,        // knights gain and rooks lose with many pawns beside them
     tradeBonus,       // the side ahead likes to trade pieces
     pieceSquare,      // every piece's square table
-    doubledPawns,     //
-    isolatedPawns,    //
-    passedPawns,      //
-    bishopPair,       //
+    doubledPawns,     // two or more pawns of a side on one file
+    isolatedPawns,    // no pawn of its side on the files beside it
+    passedPawns,      // no enemy pawn in front of it or on the files beside
+    bishopPair,       // both bishops still on the board
     castling,         // castled, or the right to castle lost
     development,      // minor pieces and centre pawns out, by the lead in them
     earlyMoves,       // queen out early, wing pawns pushed, centre pawns blocked

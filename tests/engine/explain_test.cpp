@@ -112,7 +112,7 @@ std::string colourFlipped(const std::string& fen) {
     std::string castling;
     for (const char c : std::string("KQkq")) {
         const char wanted = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                                         : static_cast<char>(std::toupper(c));
+                                                                        : static_cast<char>(std::toupper(c));
         if (f[2].find(wanted) != std::string::npos) castling += c;
     }
     if (castling.empty()) castling = "-";
@@ -222,7 +222,8 @@ TEST(UciEval, SecondOccurrenceIsNoDraw) {
 TEST(UciEval, RefusedPositionLeavesThePreviousOne) {
     const Lines out = runUci({"position fen " + POSITIONS[5], "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "eval"});
     ASSERT_FALSE(out.empty());
-    EXPECT_EQ(out[0], "info string position refused: each side must have exactly one king; the previous position stays");
+    EXPECT_EQ(out[0],
+              "info string position refused: each side must have exactly one king; the previous position stays");
     const std::vector<Table> tables = tablesOf(out);
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].final, evaluatorScore(POSITIONS[5]));

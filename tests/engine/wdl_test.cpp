@@ -144,8 +144,8 @@ TEST(UciWdl, MatesShowCertainOdds) {
     };
     for (const Case c : {Case{"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "score mate 1 wdl 1000 0 0 "},
                          Case{"7k/8/6K1/8/p7/8/8/1R6 b - - 0 1", "score mate -1 wdl 0 0 1000 "}}) {
-        const Lines out = search({"setoption name UCI_ShowWDL value true", std::string("position fen ") + c.fen,
-                                  "go depth 3"});
+        const Lines out =
+            search({"setoption name UCI_ShowWDL value true", std::string("position fen ") + c.fen, "go depth 3"});
         EXPECT_NE(std::find_if(out.begin(), out.end(),
                                [&c](const std::string& line) { return line.find(c.shown) != std::string::npos; }),
                   out.end())
@@ -158,7 +158,8 @@ TEST(UciWdl, MatesShowCertainOdds) {
 TEST(UciAnalyseMode, StopsBookMoves) {
     FileSet files = DEFAULT_FILES;
     files["kestrove_openings.txt"] = "e2e4 e7e5\n";
-    const Lines analysing = search({"setoption name UCI_AnalyseMode value true", "position startpos", "go depth 3"}, files);
+    const Lines analysing =
+        search({"setoption name UCI_AnalyseMode value true", "position startpos", "go depth 3"}, files);
     ASSERT_FALSE(analysing.empty());
     for (const std::string& line : analysing) EXPECT_EQ(line.find("book move"), std::string::npos) << line;
     EXPECT_NE(std::find_if(analysing.begin(), analysing.end(),
