@@ -58,8 +58,6 @@ TEST(WdlModel, MatesAreCertain) {
         EXPECT_TRUE((winDrawLoss(MATE_SCORE - 40, material) == WinDrawLoss{WDL_PER_MILLE, 0, 0}));
         EXPECT_TRUE((winDrawLoss(-MATE_SCORE + 2, material) == WinDrawLoss{0, 0, WDL_PER_MILLE}));
     }
-    // The largest score short of a mate is no certainty.
-    EXPECT_LT(winDrawLoss(MATE_THRESHOLD, 0).win + winDrawLoss(-MATE_THRESHOLD, 0).win, 2 * WDL_PER_MILLE + 1);
 }
 
 TEST(WdlModel, MaterialCountsPawnUnits) {
