@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "board/fen.h"
+#include "movegen/game_end.h"
 #include "search/searcher.h"
 
 namespace {
@@ -39,6 +40,7 @@ bool runSearchSignature(int depth, int lines, SignatureObserver& observer, Signa
     auto game = std::make_unique<Game>();
     Clock clock;
     Searcher searcher(*game, SIGNATURE_HASH_MB, clock);
+    MoveGenerator generator;
     searcher.statistics.quiet = true;
     searcher.setLineCount(lines);
 
@@ -49,7 +51,7 @@ bool runSearchSignature(int depth, int lines, SignatureObserver& observer, Signa
             return false;
         }
         searcher.renewTable();
-        searcher.checkIfEndOfGame(game->current(), 0);
+        markEndOfGame(*game, generator);
         const std::clock_t start = std::clock();
         searcher.findBestMove(static_cast<std::uint16_t>(depth), clock.read(), NO_TIME_LIMIT);
         const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

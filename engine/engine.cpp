@@ -32,7 +32,7 @@ WinBoardEngine::WinBoardEngine(const DataFolders& installedFolders) : dataFolder
     announceReducedTable();
     search_->statistics.quiet = xboardMode_;
     search_->statistics.post = false;
-    book_ = std::make_unique<OpeningBook>(*game_, *search_);
+    book_ = std::make_unique<OpeningBook>(*game_);
     if (!book_->hasTable()) sendUserError("Could not allocate the opening book's table; playing without a book");
     startNewGame();
 }

@@ -9,6 +9,7 @@
 #include "board/notation.h"
 #include "engine/engine.h"
 #include "engine/output.h"
+#include "movegen/game_end.h"
 
 namespace {
 
@@ -169,7 +170,8 @@ void WinBoardEngine::checkEndOfGame() {
 // before, and the console should not show it again for that.
 bool WinBoardEngine::isEndOfGame() {
     const std::uint8_t boardChanged = game_->boardChanged;
-    const bool ended = search_->checkIfEndOfGame(game_->current(), 0);
+    MoveGenerator generator;
+    const bool ended = markEndOfGame(*game_, generator);
     game_->boardChanged = boardChanged;
     return ended;
 }

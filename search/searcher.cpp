@@ -1,4 +1,4 @@
-// The Searcher's life cycle, the end-of-game tests, move picking, the
+// The Searcher's life cycle, the scoring of mate and stalemate, move picking, the
 // principal variation, the table store and perft. The search proper lives in
 // root.cpp and tree.cpp.
 #include "search/searcher.h"
@@ -47,7 +47,7 @@ void Searcher::renewTable() {
 }
 
 // ---------------------------------------------------------------------------
-// End of game
+// Positions without a legal move
 
 void Searcher::scoreNoMoves(int ply, int& score) {
     PlyRecord& n = game_.current();
@@ -60,49 +60,6 @@ void Searcher::scoreNoMoves(int ply, int& score) {
         score = 0;
         ++statistics.draw;
     }
-}
-
-bool Searcher::checkIfEndOfGame(PlyRecord& ply, int distance) {
-    if (leftKingInCheck(ply)) {
-        ply.stateFlags |= ILLEGAL_POSITION;
-        return true;
-    }
-    if (checkDrawByRule(game_, ply, distance)) return true;
-    Square checker = 0;
-    const bool inCheck = setCheckFlags(ply, checker);
-    bool hasMoves = false;
-    generator_.generateMoves(ply, MoveSelection::AllMoves, checker, hasMoves);
-    if (!hasMoves) {
-        int ignored = 0;
-        scoreNoMoves(distance, ignored);
-        return true;
-    }
-    return !checkIfLegalMoveExists(inCheck, distance);
-}
-
-bool Searcher::checkIfLegalMoveExists(bool inCheck, int distance) {
-    PlyRecord& n = game_.current();
-    const Colour side = n.sideToMove;
-    const Colour enemy = n.opponent;
-    for (const Move* m = n.listStart; m != n.listEnd; ++m) {
-        // Out of check, king moves go only to unattacked squares, and a piece
-        // off every line through its own king cannot expose it.
-        if (!inCheck) {
-            if (board_.at(m->from).pieceType == KING) return true;
-            if (!mayExposeKing(board_, m->from, board_.kingSquare(side), enemy)) return true;
-        }
-        // No record left to try the move on: count it as legal rather than
-        // writing past the game record.
-        if (!game_.hasRoomForPly()) return true;
-        game_.makeMove(*m);
-        const Square king = board_.kingSquare(side);
-        const bool attacked = king != 0 && isAttacked(board_, king, enemy);
-        game_.takeBack();
-        if (!attacked) return true;
-    }
-    int ignored = 0;
-    scoreNoMoves(distance, ignored);
-    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -97,13 +97,6 @@ public:
     // The deepest perft the game's records leave room for from here.
     int maxPerftDepth() const;
 
-    // End of game: marks the record (illegal, draw by rule, mate, stalemate)
-    // and generates its move list as a side effect.
-    bool checkIfEndOfGame(PlyRecord& ply, int distance);
-    bool checkIfLegalMoveExists(bool inCheck, int distance);
-    // Marks the current record checkmate (in check) or stalemate and scores it.
-    void scoreNoMoves(int ply, int& score);
-
     Move bestMove{};  // identity bytes; empty (from 0) before a move is known
     std::int16_t rootScore = 0;
     std::int16_t rootEval = 0;
@@ -150,6 +143,9 @@ private:
     void probeHash(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
     void tryHashMove(int alpha, int beta, int ply, NodeSetup& node);
 
+    // Marks the current record checkmate (in check) or stalemate, scores it
+    // and counts it.
+    void scoreNoMoves(int ply, int& score);
     bool isDrawByRule(PlyRecord& n, int ply);
     bool isWrongBishopDraw(const PlyRecord& n) const;
     bool isPawnToSeventh(const PlyRecord* parent) const;

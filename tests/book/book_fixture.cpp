@@ -4,12 +4,11 @@
 #include <deque>
 #include <fstream>
 
+#include "board/keys.h"
 #include "board/notation.h"
 #include "support/position.h"
 
 namespace {
-
-constexpr std::uint16_t TEST_HASH_SIZE_MB = 1;
 
 std::deque<int>& draws() {
     static std::deque<int> queue;
@@ -32,8 +31,9 @@ std::size_t scriptedDrawsLeft() { return draws().size(); }
 
 BookTest::BookTest(std::uint32_t capacity)
     : game(std::make_unique<Game>()),
-      search(std::make_unique<Searcher>(*game, TEST_HASH_SIZE_MB, clock)),
-      book(std::make_unique<OpeningBook>(*game, *search, capacity)) {
+      book(std::make_unique<OpeningBook>(*game, capacity)) {
+    // The position keys are drawn as the engine draws them at start-up.
+    initKeys();
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "kestrove_book_" + std::string(info->test_suite_name()) + "_" + info->name();
     std::replace(name.begin(), name.end(), '/', '_');  // parameterised names hold slashes

@@ -13,6 +13,7 @@
 
 #include "board/attack.h"
 #include "board/notation.h"
+#include "movegen/game_end.h"
 #include "search/searcher.h"
 #include "support/position.h"
 
@@ -26,6 +27,7 @@ struct SearchFixture {
     std::unique_ptr<Game> game = std::make_unique<Game>();
     Clock clock;
     std::unique_ptr<Searcher> searcher;
+    MoveGenerator generator;
 
     SearchFixture() {
         std::srand(TEST_SEED);
@@ -34,7 +36,7 @@ struct SearchFixture {
     void setUp(const std::string& fen) {
         ASSERT_TRUE(setUpPosition(*game, fen)) << fen;
         searcher->renewTable();
-        searcher->checkIfEndOfGame(game->current(), 0);
+        markEndOfGame(*game, generator);
     }
     std::string search(int depth, std::uint32_t timeLimit = NO_TIME_LIMIT) {
         searcher->findBestMove(static_cast<std::uint16_t>(depth), clock.read(), timeLimit);
@@ -281,38 +283,9 @@ TEST(Search, StaysInsideTheGameRecord) {
         to.listStart = to.listEnd = f.game->moveStack.data() + c.listOffset;
         f.game->currentPly = static_cast<std::uint16_t>(c.ply);
         f.searcher->renewTable();
-        f.searcher->checkIfEndOfGame(f.game->current(), 0);
+        markEndOfGame(*f.game, f.generator);
         f.search(5);
         EXPECT_TRUE(f.bestMoveIsLegal()) << c.ply;
         EXPECT_EQ(f.game->currentPly, c.ply);
-    }
-}
-
-TEST(EndOfGame, ClassifiesFinishedPositions) {
-    struct Case {
-        const char* fen;
-        const char* moves;
-        bool ended;
-        std::uint16_t flag;
-    };
-    const Case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "f2f3 e7e5 g2g4 d8h4", true, CHECKMATE},
-        {"k7/8/1QK5/8/8/8/8/8 b", "", true, STALEMATE},
-        {"8/8/8/8/8/2k5/1q6/K7 w", "", true, CHECKMATE},
-        // Only pseudo-legal moves of a pinned bishop are left: stalemate.
-        {"7k/8/8/8/8/8/2r5/KB5r w", "", true, STALEMATE},
-        {"4k3/8/8/8/8/8/8/4K3 w", "", true, MATERIAL_DRAW},
-        {"4k3/8/8/8/8/8/3q4/4K3 w", "", false, IN_CHECK},
-        {"4k3/8/8/8/8/8/8/R3K3 b", "", false, 0},
-    };
-    for (const Case& c : cases) {
-        SearchFixture f;
-        ASSERT_TRUE(setUpPosition(*f.game, c.fen)) << c.fen;
-        ASSERT_TRUE(playMoves(*f.game, c.moves)) << c.fen;
-        EXPECT_EQ(f.searcher->checkIfEndOfGame(f.game->current(), 0), c.ended) << c.fen;
-        if (c.flag != 0) {
-            EXPECT_TRUE(f.game->current().stateFlags & c.flag) << c.fen;
-        }
-        EXPECT_GT(f.game->current().moveCount + (c.ended ? 1 : 0), 0) << c.fen;
     }
 }

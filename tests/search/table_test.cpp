@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/notation.h"
+#include "movegen/game_end.h"
 #include "search/searcher.h"
 #include "support/position.h"
 
@@ -126,6 +127,7 @@ struct TableFixture {
     std::unique_ptr<Game> game = std::make_unique<Game>();
     Clock clock;
     std::unique_ptr<Searcher> searcher;
+    MoveGenerator generator;
     TableFixture() {
         std::srand(7);
         searcher = std::make_unique<Searcher>(*game, 1, clock);
@@ -175,14 +177,14 @@ TEST(TranspositionTable, CollisionsAndStaleEntries) {
     const int depth = 4;
     TableFixture clean;
     ASSERT_TRUE(setUpPosition(*clean.game, fen));
-    clean.searcher->checkIfEndOfGame(clean.game->current(), 0);
+    markEndOfGame(*clean.game, clean.generator);
     clean.searcher->findBestMove(depth, 0, 1u << 30);
     const std::string cleanMove = moveToText(clean.searcher->bestMove);
     ASSERT_EQ(cleanMove, "d2d5");
 
     TableFixture f;
     ASSERT_TRUE(setUpPosition(*f.game, fen));
-    f.searcher->checkIfEndOfGame(f.game->current(), 0);
+    markEndOfGame(*f.game, f.generator);
     // Black to move after Rxd5: a move from an empty square cannot be played.
     plantEntry(*f.game, *f.searcher, "d2d5", makeMoveRecord(B7, B6), 5000);
     f.searcher->findBestMove(depth, 0, 1u << 30);
