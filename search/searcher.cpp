@@ -1,9 +1,8 @@
-// The Searcher's life cycle, the scoring of mate and stalemate, move picking, the
+// The Searcher's life cycle, the scoring of mate and stalemate, the
 // principal variation, the table store and perft. The search proper lives in
 // root.cpp and tree.cpp.
 #include "search/searcher.h"
 
-#include <climits>
 #include <cstring>
 
 #include "board/attack.h"
@@ -30,7 +29,7 @@ void Searcher::clearSearch() {
     stopFlag_ = false;
     legalRootMoves_ = 0;
     completedLineCount_ = 0;
-    scorer_.history.fill(0);
+    history_.fill(0);
     for (auto& row : pvTable_) row.fill(Move{});
     pvRowWritten_.fill(false);
     statistics.clear();
@@ -63,23 +62,7 @@ void Searcher::scoreNoMoves(int ply, int& score) {
 }
 
 // ---------------------------------------------------------------------------
-// Move ordering and the principal variation
-
-// The first move of the highest score among those not yet done. A done move
-// ranks below every score, so one comparison per move decides.
-Move* Searcher::pickNextMove(PlyRecord& ply) {
-    constexpr int DONE_RANK = INT_MIN;
-    Move* best = nullptr;
-    int bestRank = DONE_RANK;
-    for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
-        const int rank = (m->flags & MOVE_DONE) != 0 ? DONE_RANK : m->score;
-        if (rank > bestRank) {
-            best = m;
-            bestRank = rank;
-        }
-    }
-    return best;
-}
+// The principal variation and the killers
 
 void Searcher::updatePv(int ply, const Move& m) {
     if (ply >= PV_PLIES) return;

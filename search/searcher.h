@@ -13,9 +13,9 @@
 #include "board/move.h"
 #include "eval/evaluator.h"
 #include "movegen/generator.h"
-#include "movegen/scorer.h"
 #include "search/clock.h"
 #include "search/listener.h"
+#include "search/move_picker.h"
 #include "search/perft.h"
 #include "search/score.h"
 #include "search/statistics.h"
@@ -103,11 +103,9 @@ public:
     SearchStatistics statistics;
 
     // Search internals the tests reach.
-    Move* pickNextMove(PlyRecord& ply);
     void updatePv(int ply, const Move& m);
     const PvTable& pvTable() const { return pvTable_; }
     const char* pvToString() const;
-    MoveScorer& scorer() { return scorer_; }
     std::uint16_t legalRootMoves() const { return legalRootMoves_; }
     // Stores a search result for the current position, as a full-width node does.
     void storeHash(int score, const Move& m, int alpha, int beta, int lowerMateBound, int upperMateBound, int ply,
@@ -121,6 +119,8 @@ private:
         bool cont = false;
         bool fullSearch = false;
         Move hashMove{};
+        // The moves the node's list holds.
+        MoveSelection selection() const { return fullSearch ? MoveSelection::AllMoves : MoveSelection::Captures; }
     };
 
     void analyzeRoot();
@@ -163,8 +163,8 @@ private:
     // Rows that may hold a move: every other row is all empty moves.
     std::array<bool, PV_PLIES> pvRowWritten_{};
     MoveGenerator generator_;
-    PerftCache perftCache_;  // perft's transposition counts, allocated with the searcher
-    MoveScorer scorer_;
+    PerftCache perftCache_;   // perft's transposition counts, allocated with the searcher
+    HistoryTable history_{};  // cutoffs by from- and to-square, for the move picker
     Evaluator evaluator_;
     std::unique_ptr<TranspositionTable> table_;
     std::uint16_t hashSizeMB_ = 0;

@@ -49,10 +49,11 @@ int Searcher::treeSearch(int alpha, int beta, int ply, int depth) {
     if (!node.cont) return node.score;
     // 3. Killers two plies down belong to this subtree from now on.
     clearKillersBelow(2);
-    // 4. The move loop; quiescence nodes start from their stand-pat score.
+    // 4. The move loop, in the picker's order; quiescence nodes start from
+    // their stand-pat score.
     int best = node.score;
     Move nodeBest{};  // a copy: the picker may move the list's records
-    MovePicker picker(n, node.fullSearch);
+    MovePicker picker(n, node.selection(), history_, node.hashMove);
     while (Move* m = picker.next()) {
         const int s = searchMove(*m, alpha, beta, best, ply, node.depth);
         if (stopFlag_) return best;
@@ -80,7 +81,7 @@ int Searcher::treeSearch(int alpha, int beta, int ply, int depth) {
     }
     if (node.fullSearch) {
         storeHash(best, nodeBest, alpha, beta, n.mateLowerBound, n.mateUpperBound, ply, node.depth);
-        scorer_.history[nodeBest.from * BOARD_SIZE + nodeBest.to] += 1u << (ply % HISTORY_SHIFT_MODULUS);
+        historyOf(history_, nodeBest) += 1u << (ply % HISTORY_SHIFT_MODULUS);
     }
     return best;
 }
@@ -175,7 +176,6 @@ bool Searcher::prepareFullWidth(PlyRecord& n, int /*alpha*/, int /*beta*/, int p
         scoreNoMoves(ply, node.score);
         return false;
     }
-    scorer_.scoreMoves(n, MoveSelection::AllMoves, ply, node.hashMove);
     return true;
 }
 
@@ -194,7 +194,6 @@ void Searcher::prepareQuiescence(PlyRecord& n, int alpha, int beta, int ply, Nod
     bool hasMoves = false;
     generator_.generateMoves(n, MoveSelection::Captures, 0, hasMoves);
     node.cont = hasMoves;
-    if (hasMoves) scorer_.scoreMoves(n, MoveSelection::Captures, ply, Move{});
 }
 
 void Searcher::probeHash(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node) {
@@ -248,7 +247,7 @@ int Searcher::nullMoveSearch(int alpha, int beta, int ply, int depth) {
     // 3. Move loop from scratch.
     int best = -INFINITE_SCORE;
     Move nodeBest{};  // a copy: the picker may move the list's records
-    MovePicker picker(n, node.fullSearch);
+    MovePicker picker(n, node.selection(), history_, node.hashMove);
     while (Move* m = picker.next()) {
         const int s = searchMove(*m, alpha, beta, best, ply, node.depth);
         if (stopFlag_) return best;

@@ -1,7 +1,7 @@
 // The search end to end: mates with their exact scores and the early stop,
 // traps avoided, material won, the single-move shortcut, the aspiration
 // re-search in the thinking lines, legality of the result, the limits of the
-// game record and reproducible node counts.
+// game record, reproducible node counts and the principal variation table.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -288,4 +288,21 @@ TEST(Search, StaysInsideTheGameRecord) {
         EXPECT_TRUE(f.bestMoveIsLegal()) << c.ply;
         EXPECT_EQ(f.game->currentPly, c.ply);
     }
+}
+
+// updatePv(3, m) with row 4 holding x y: row 3 reads m x y, row 4 is empty.
+TEST(Search, PrincipalVariationTakesTheRowBelow) {
+    SearchFixture f;
+    Searcher& searcher = *f.searcher;
+    const Move m = makeMoveRecord(E2, E4), x = makeMoveRecord(E7, E5), y = makeMoveRecord(G1, F3);
+    searcher.updatePv(5, y);
+    searcher.updatePv(4, x);
+    searcher.updatePv(3, m);
+    const PvTable& pv = searcher.pvTable();
+    EXPECT_TRUE(pv[3][3].sameIdentity(m));
+    EXPECT_TRUE(pv[3][4].sameIdentity(x));
+    EXPECT_TRUE(pv[3][5].sameIdentity(y));
+    EXPECT_TRUE(pv[3][6].isEmpty());
+    for (int column = 4; column < PV_PLIES; ++column) EXPECT_TRUE(pv[4][column].isEmpty());
+    searcher.updatePv(PV_PLIES, m);  // beyond the table: nothing happens
 }
