@@ -32,7 +32,7 @@ void Searcher::analyzeRoot() {
     PlyRecord& root = game_.current();
     root.horizonRecord = nullptr;
     NodeSetup node;
-    node.depth = 1;
+    node.plyLimit = 1;
     analyze(root, -INFINITE_SCORE, INFINITE_SCORE, 0, node);
     rootScore = static_cast<std::int16_t>(node.score);
     if (!node.cont) {

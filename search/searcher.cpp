@@ -97,7 +97,7 @@ void Searcher::clearKillersBelow(int plies) {
 // Transposition table store
 
 void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowerMateBound, int upperMateBound, int ply,
-                         int depth) {
+                         int plyLimit) {
     // A score at the node's mate bound cannot be improved on: exact even
     // outside the window.
     Bound bound = EXACT;
@@ -108,9 +108,9 @@ void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowe
     } else if (score > lowerMateBound) {
         bound = UPPER_BOUND;
     }
-    // Below the horizon the depth limit may lie under the ply: such entries
+    // Below the horizon the ply limit may lie under the ply: such entries
     // keep 0, never a wrapped count.
-    int remaining = depth - ply;
+    int remaining = plyLimit - ply;
     if (remaining < 0) remaining = 0;
     if (remaining > 255) remaining = 255;
     table_->store(game_.current().key, static_cast<std::uint8_t>(remaining), bound, scoreToTable(score, ply), m);

@@ -107,15 +107,16 @@ public:
     const PvTable& pvTable() const { return pvTable_; }
     const char* pvToString() const;
     std::uint16_t legalRootMoves() const { return legalRootMoves_; }
-    // Stores a search result for the current position, as a full-width node does.
+    // Stores a search result for the current position, as a full-width node
+    // does; the entry's depth is what `plyLimit` leaves below `ply`.
     void storeHash(int score, const Move& m, int alpha, int beta, int lowerMateBound, int upperMateBound, int ply,
-                   int depth);
+                   int plyLimit);
 
 private:
     // What the node prologue decided.
     struct NodeSetup {
         int score = -INFINITE_SCORE;
-        int depth = 0;
+        int plyLimit = 0;  // extended by the node for checks and pawns to the seventh
         bool cont = false;
         bool fullSearch = false;
         Move hashMove{};
@@ -124,6 +125,8 @@ private:
     };
 
     void analyzeRoot();
+    // The root's `depth` is the iteration's: its horizon lies that many
+    // plies from the root, so it is the ply limit of the tree below.
     void searchIteration(int depth);
     void keepChosenRootMoves(PlyRecord& root);
     void searchLines(int depth);
@@ -133,13 +136,16 @@ private:
     void rootSearchPass(PlyRecord& root, int depth, int alpha, int beta);
     int rootSearch(int alpha, int beta, int depth);
 
-    int treeSearch(int alpha, int beta, int ply, int depth);
+    // The tree below the root. `plyLimit` is the ply at which the horizon
+    // lies, counted from the root like `ply` (not the depth remaining): a
+    // node at or beyond it searches captures only, unless in check.
+    int treeSearch(int alpha, int beta, int ply, int plyLimit);
     void analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
-    bool prepareFullWidth(PlyRecord& n, int alpha, int beta, int ply, Square checker, NodeSetup& node);
+    bool prepareFullWidth(PlyRecord& n, int ply, Square checker, NodeSetup& node);
     void prepareQuiescence(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
-    int searchMove(Move& m, int alpha, int beta, int best, int ply, int depth);
-    void tryNullMove(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
-    int nullMoveSearch(int alpha, int beta, int ply, int depth);
+    int searchMove(Move& m, int alpha, int beta, int best, int ply, int plyLimit);
+    void tryNullMove(PlyRecord& n, int beta, int ply, NodeSetup& node);
+    int nullMoveSearch(int alpha, int beta, int ply, int plyLimit);
     void probeHash(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
     void tryHashMove(int alpha, int beta, int ply, NodeSetup& node);
 
@@ -147,9 +153,9 @@ private:
     // and counts it.
     void scoreNoMoves(int ply, int& score);
     bool isDrawByRule(PlyRecord& n, int ply);
-    bool isWrongBishopDraw(const PlyRecord& n) const;
+    bool isWrongBishopDraw() const;
     bool isPawnToSeventh(const PlyRecord* parent) const;
-    void computeMateBounds(PlyRecord& n, int depth, int ply) const;
+    void computeMateBounds(PlyRecord& n, int iterationDepth, int ply) const;
     bool isTimeUp();
     void clearKillersBelow(int plies);
     void clearPvRow(int ply);
