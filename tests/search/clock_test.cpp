@@ -47,17 +47,17 @@ TEST(Clock, CountsSpellsAcrossStartAndStop) {
     };
     const Step steps[] = {
         {Step::Read, 1000, 0, false},          // not started: nothing counted
-        {Step::Start, 1000, 0, true},          //
+        {Step::Start, 1000, 0, true},          // a spell begins
         {Step::Read, 1250, 250, true},         // the running spell
         {Step::Start, 1300, 300, true},        // a second start changes nothing
-        {Step::Stop, 1400, 400, false},        //
+        {Step::Stop, 1400, 400, false},        // the spell ends
         {Step::Read, 9000, 400, false},        // time stopped is not counted
         {Step::Stop, 9100, 400, false},        // nor is a second stop
         {Step::Start, 10'000, 400, true},      // a new spell adds to the count
-        {Step::Read, 10'060, 460, true},       //
-        {Step::Reset, 10'100, 0, false},       //
+        {Step::Read, 10'060, 460, true},       // the spells together
+        {Step::Reset, 10'100, 0, false},       // all forgotten
         {Step::Start, 0xFFFF'FFF0u, 0, true},  // the source wraps around
-        {Step::Read, 0x0000'0010u, 32, true},  //
+        {Step::Read, 0x0000'0010u, 32, true},  // and the count goes on
     };
     script = ScriptedTime{};
     Clock clock(scriptedTime);
@@ -69,7 +69,6 @@ TEST(Clock, CountsSpellsAcrossStartAndStop) {
             case Step::Read: break;
             case Step::Reset: clock.reset(); break;
         }
-        script.now = s.sourceTime;
         EXPECT_EQ(clock.read(), s.expected) << "at source time " << s.sourceTime;
         EXPECT_EQ(clock.running(), s.running) << "at source time " << s.sourceTime;
     }
