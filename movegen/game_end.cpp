@@ -8,24 +8,9 @@ namespace {
 // Repetitions are judged as in the game, not from a search root.
 constexpr int GAME_REPETITION_DISTANCE = 0;
 
-}  // namespace
-
-bool markEndOfGame(Game& game, MoveGenerator& generator) {
-    PlyRecord& n = game.current();
-    if (leftKingInCheck(n)) {
-        n.stateFlags |= ILLEGAL_POSITION;
-        return true;
-    }
-    if (checkDrawByRule(game, n, GAME_REPETITION_DISTANCE)) return true;
-    Square checker = 0;
-    const bool inCheck = setCheckFlags(n, checker);
-    bool hasMoves = false;
-    generator.generateMoves(n, MoveSelection::AllMoves, checker, hasMoves);
-    if (hasMoves && hasLegalMove(game, inCheck)) return false;
-    markNoLegalMove(n);
-    return true;
-}
-
+// Does a move of the current position's generated list leave its own king
+// safe? `inCheck`: the side to move is in check. The game is left in its
+// position.
 bool hasLegalMove(Game& game, bool inCheck) {
     const PlyRecord& n = game.current();
     const Board& board = game.board;
@@ -50,4 +35,23 @@ bool hasLegalMove(Game& game, bool inCheck) {
     return false;
 }
 
+// A position without a legal move: checkmate when in check, else stalemate.
 void markNoLegalMove(PlyRecord& n) { n.stateFlags |= n.inCheck() ? CHECKMATE : STALEMATE; }
+
+}  // namespace
+
+bool markEndOfGame(Game& game, MoveGenerator& generator) {
+    PlyRecord& n = game.current();
+    if (leftKingInCheck(n)) {
+        n.stateFlags |= ILLEGAL_POSITION;
+        return true;
+    }
+    if (checkDrawByRule(game, n, GAME_REPETITION_DISTANCE)) return true;
+    Square checker = 0;
+    const bool inCheck = setCheckFlags(n, checker);
+    bool hasMoves = false;
+    generator.generateMoves(n, MoveSelection::AllMoves, checker, hasMoves);
+    if (hasMoves && hasLegalMove(game, inCheck)) return false;
+    markNoLegalMove(n);
+    return true;
+}

@@ -9,17 +9,8 @@
 #include "movegen/generator.h"
 
 // Is the game over in its current position? True when it is, and the
-// position's record is marked with what holds (ILLEGAL_POSITION, a draw by rule, CHECKMATE or STALEMATE),
-// and unless the position is illegal or drawn by rule its move list is
-// generated, for the caller to use. Repetitions count as in the game: the
-// third occurrence is a draw.
+// position's record is marked with what holds (ILLEGAL_POSITION, a draw by
+// rule, CHECKMATE or STALEMATE); unless the position is illegal or drawn by
+// rule its move list is generated, for the caller to use. Repetitions count
+// as in the game: the third occurrence is a draw.
 bool markEndOfGame(Game& game, MoveGenerator& generator);
-
-// Does a move of the current position's generated list leave its own king
-// safe? `inCheck` tells whether the side to move is in check (setCheckFlags).
-// The game is left in its position.
-bool hasLegalMove(Game& game, bool inCheck);
-
-// Marks the current record CHECKMATE when its side to move is in check, else
-// STALEMATE: for a position without a legal move.
-void markNoLegalMove(PlyRecord& n);
