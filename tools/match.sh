@@ -69,8 +69,8 @@ XBOARD_EXTRA=("$@")
 [ -n "$FIRST" ] && [ -n "$SECOND" ] || die "name both engines (--first, --second)"
 [[ $GAMES =~ ^[1-9][0-9]*$ ]] || die "GAMES must be a whole number above 0, not $GAMES"
 [[ $HASH_MB =~ ^[1-9][0-9]*$ ]] || die "--hash must be a whole number of megabytes, not $HASH_MB"
-for program in xboard xvfb-run; do
-    command -v "$program" >/dev/null || die "$program is not installed (Debian: apt-get install xboard xvfb)"
+for program in xboard xvfb-run xauth; do
+    command -v "$program" >/dev/null || die "$program is not installed (Debian: apt-get install xboard xvfb xauth)"
 done
 [ "$SECOND_UCI" = 0 ] || command -v polyglot >/dev/null || die "polyglot is not installed (needed for a UCI engine)"
 

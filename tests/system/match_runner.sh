@@ -5,12 +5,12 @@
 # before anything is played.
 #
 # Usage: match_runner.sh SOURCE_DIR KESTROVE
-# Exit status: 0 pass, 1 a fault, 77 skipped (no xboard, xvfb-run or fairymax).
+# Exit status: 0 pass, 1 a fault, 77 skipped (no xboard, xvfb-run, xauth or fairymax).
 set -u
 export PATH="$PATH:/usr/games:/usr/local/games"
 SOURCE=${1:?usage: match_runner.sh SOURCE_DIR KESTROVE}
 KESTROVE=${2:?usage: match_runner.sh SOURCE_DIR KESTROVE}
-for program in xboard xvfb-run fairymax; do
+for program in xboard xvfb-run xauth fairymax; do
   command -v "$program" >/dev/null || { echo "skipped: $program is not installed"; exit 77; }
 done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrove-match-runner.XXXXXX")
