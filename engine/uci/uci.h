@@ -122,7 +122,7 @@ private:
     void setEloOption(const char* value);
     PlayingStrength playingStrength() const;
 
-    // uci_position.cpp
+    // position.cpp
     void cmdPosition(WordCursor& words);
     const char* readStart(WordCursor& words, StartPosition& start, char*& afterStart);
     const char* playMoves(WordCursor& words);
@@ -130,7 +130,7 @@ private:
     void setUpStart(const StartPosition& start);
     void restorePosition(const StartPosition& start, int plies);
 
-    // uci_go.cpp
+    // go.cpp
     void cmdGo(WordCursor& words);
     GoLimits readGoLimits(WordCursor& words);
     void addSearchMove(const char* text);
