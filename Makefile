@@ -14,10 +14,16 @@ CMAKE_ARGS ?=
 INSTALLED_FILES := games/kestrove share/games/kestrove/kestrove_openings.txt share/games/kestrove/kestrove.ini \
                    share/man/man6/kestrove.6 share/games/plugins/xboard/kestrove.eng
 
-# A plain `make` builds the engine.
-.DEFAULT_GOAL := build
+# Engine-testing frameworks (OpenBench and the like) build with
+# `make EXE=PATH [CXX=compiler]`: the release engine alone, in a build folder
+# of its own for each compiler, copied to PATH. Without EXE a plain `make`
+# builds build/kestrove.
+EXE        ?=
+EXE_COMPILER := $(if $(filter default,$(origin CXX)),,-DCMAKE_CXX_COMPILER=$(CXX))
+EXE_BUILD  ?= build-exe-$(notdir $(if $(filter default,$(origin CXX)),default,$(CXX)))
+.DEFAULT_GOAL := $(if $(EXE),exe,build)
 
-.PHONY: help run build configure test bench install deb uninstall debug sanitize fuzz fuzz-fast tidy format format-check clean
+.PHONY: help run build configure exe test bench install deb uninstall debug sanitize fuzz fuzz-fast tidy format format-check clean
 
 help: ## List the targets
 	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
@@ -29,6 +35,13 @@ configure:
 
 build: configure ## Build the engine alone (Release) as build/kestrove: a C++20 compiler and CMake suffice
 	@cmake --build $(BUILD) -j $(JOBS) --target kestrove
+
+exe: ## With EXE=PATH [CXX=compiler]: the release engine alone, copied to PATH (a plain `make EXE=PATH` runs it)
+	@[ -n "$(EXE)" ] || { echo "make exe: name the program to make, as EXE=PATH" >&2; exit 2; }
+	@cmake -S . -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF $(EXE_COMPILER) -B $(EXE_BUILD) >/dev/null
+	@cmake --build $(EXE_BUILD) -j $(JOBS) --target kestrove
+	@mkdir -p "$(dir $(abspath $(EXE)))"
+	cp $(EXE_BUILD)/kestrove "$(abspath $(EXE))"
 
 run: build ## Build and start the engine at the console, in the folder with its book and kestrove.ini
 	cd $(RUN_DIR) && ../$(BUILD)/kestrove
@@ -86,4 +99,4 @@ format-check: ## Fail when a source is not laid out by .clang-format (CI runs it
 	clang-format --dry-run --Werror $(SOURCES)
 
 clean: ## Remove the build folders
-	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb
+	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb build-exe-*

@@ -1,3 +1,12 @@
+// Kestrove, a chess engine for XBoard, WinBoard and UCI front ends.
+// Copyright (C) 2026 the Kestrove developers
+//
+// This program is free software: you can redistribute it and/or modify it under the terms of the GNU General Public
+// License as published by the Free Software Foundation, either version 3 of the License, or (at your option) any
+// later version. It is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; without even the
+// implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU General Public License in the
+// file COPYING for more details, or <https://www.gnu.org/licenses/>.
+
 // Kestrove's entry point. Without arguments it builds the engine, runs its
 // main loop until `quit` or the end of input, and ends with status 0; the
 // arguments of engine/command_line.h print and exit instead.

@@ -20,9 +20,8 @@
 #include "board/keys.h"
 #include "board/notation.h"
 #include "book/opening_book.h"
+#include "movegen/game_end.h"
 #include "movegen/legal_moves.h"
-#include "search/clock.h"
-#include "search/searcher.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ constexpr std::uint32_t SYNTHETIC_POSITIONS = BOOK_CAPACITY - 1;  // the root fi
 constexpr int LINE_PLIES = 24;
 constexpr unsigned SEED = 5;
 constexpr int LOAD_RUNS = 5;
-constexpr std::uint16_t HASH_SIZE_MB = 1;
 constexpr double GOAL_SECONDS = 0.2;
 const char* const DEFAULT_SHIPPED_BOOK = "data/kestrove_openings.txt";
 
@@ -48,10 +46,7 @@ std::vector<Move> writableLegalMoves(Game& game, MoveGenerator& generator) {
 // Positions are told apart by their key, all taken from the same start.
 void writeSyntheticBook(const std::string& path, std::uint32_t target) {
     auto game = std::make_unique<Game>();
-    Clock clock;
-    TranspositionTable table(HASH_SIZE_MB);
-    initKeys();
-    Searcher search(*game, table, clock);
+    initKeys();  // positions are told apart by their keys
     MoveGenerator generator;
     std::mt19937 random(SEED);
     std::unordered_set<std::uint64_t> seen;
@@ -59,14 +54,14 @@ void writeSyntheticBook(const std::string& path, std::uint32_t target) {
     out << "# synthetic book of random legal lines, seed " << SEED << "\n";
     while (seen.size() < target) {
         game->resetToStartPosition();
-        search.checkIfEndOfGame(game->current(), 0);
+        markEndOfGame(*game, generator);
         std::string line;
         for (int ply = 0; ply < LINE_PLIES && seen.size() < target; ++ply) {
             const std::vector<Move> moves = writableLegalMoves(*game, generator);
             if (moves.empty()) break;
             const Move move = moves[random() % moves.size()];
             game->makeMove(move);
-            if (search.checkIfEndOfGame(game->current(), 0)) break;
+            if (markEndOfGame(*game, generator)) break;
             if (!line.empty()) line += ' ';
             line += moveToText(move);
             seen.insert(game->current().key);
@@ -80,11 +75,7 @@ void writeSyntheticBook(const std::string& path, std::uint32_t target) {
 // the steadier figure on a shared machine.
 void timeLoads(const char* label, const std::string& path) {
     auto game = std::make_unique<Game>();
-    Clock clock;
-    TranspositionTable table(HASH_SIZE_MB);
-    initKeys();
-    Searcher search(*game, table, clock);
-    auto book = std::make_unique<OpeningBook>(*game, search);
+    auto book = std::make_unique<OpeningBook>(*game);
     double bestWall = 1e9, bestCpu = 1e9;
     for (int run = 0; run < LOAD_RUNS; ++run) {
         const auto wallStart = std::chrono::steady_clock::now();

@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "board/keys.h"
+#include "movegen/game_end.h"
 #include "search/searcher.h"
 
 namespace {
@@ -42,6 +43,7 @@ bool runSearchSignature(int depth, int lines, SignatureObserver& observer, Signa
     TranspositionTable table(SIGNATURE_HASH_MB);
     initKeys();
     Searcher searcher(*game, table, clock);
+    MoveGenerator generator;
     searcher.setLineCount(lines);
 
     totals = SignatureTotals{};
@@ -51,7 +53,7 @@ bool runSearchSignature(int depth, int lines, SignatureObserver& observer, Signa
             return false;
         }
         searcher.renewTable();
-        searcher.checkIfEndOfGame(game->current(), 0);
+        markEndOfGame(*game, generator);
         const std::clock_t start = std::clock();
         searcher.findBestMove(static_cast<std::uint16_t>(depth), clock.read(), NO_TIME_LIMIT);
         const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

@@ -124,16 +124,6 @@ void PlyRecord::storeKiller(const Move& m) {
     }
 }
 
-bool PlyRecord::killerBonus(const Move& m, int& bonus) const {
-    for (int i = 0; i < killerCount; ++i) {
-        if (killers[i].sameSquares(m)) {
-            bonus = 2 - i;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool PlyRecord::hasLowMaterial(Colour c) const {
     const auto officers = static_cast<std::int16_t>(material[c] - 100 * boardRef->count(c, PAWN));
     return officers <= 1300;

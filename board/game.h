@@ -58,8 +58,6 @@ struct PlyRecord {
 
     // Killers: two whole move records per ply, most recent confirmation first.
     void storeKiller(const Move& m);
-    // 2 for slot 0, 1 for slot 1; compares from and to only.
-    bool killerBonus(const Move& m, int& bonus) const;
     void clearKillers() { killerCount = 0; }
     // Too little beside pawns for a null move to be trusted (zugzwang danger).
     bool hasLowMaterial(Colour c) const;

@@ -17,7 +17,7 @@ struct Move {
     Square to = 0;
     Square epPawnSquare = 0;         // square of the pawn taken en passant, else 0
     PieceType promotion = NO_PIECE;  // type a pawn becomes
-    std::int16_t score = 0;          // ordering score, written by the scorer
+    std::int16_t score = 0;          // ordering score, written by the move picker
     std::uint16_t flags = 0;
 
     // The four identity bytes as one word: table entries, the PV and the

@@ -4,7 +4,7 @@
 
 #include "board/notation.h"
 #include "book/opening_book.h"
-#include "search/searcher.h"
+#include "movegen/game_end.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr std::uint64_t RANDOM_SPAN = 1u << RANDOM_BITS;
 bool OpeningBook::ensureMoveList() {
     PlyRecord& ply = game_.current();
     if (ply.listEnd != ply.listStart) return true;
-    return !search_.checkIfEndOfGame(ply, 0);
+    return !markEndOfGame(game_, generator_);
 }
 
 // A continuation is played only when its move (squares only, the book keeps

@@ -5,7 +5,7 @@
 
 #include "board/notation.h"
 #include "book/opening_book.h"
-#include "search/searcher.h"
+#include "movegen/game_end.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ bool OpeningBook::load(const char* fileName) {
     if (file == nullptr) return false;
 
     game_.resetToStartPosition();
-    search_.checkIfEndOfGame(game_.current(), 0);  // generates the root's move list
+    markEndOfGame(game_, generator_);  // generates the root's move list
     bool isNew = false;
     addPosition(game_.current(), Move{}, nullptr, isNew);
 
@@ -86,7 +86,7 @@ OpeningBook::LineEnd OpeningBook::loadLine(const char* line, int lineNumber, Loa
         makeMoveFromText(game_, text.data());
         ++played;
         PlyRecord& ply = game_.current();
-        if (search_.checkIfEndOfGame(ply, 0)) {
+        if (markEndOfGame(game_, generator_)) {
             std::printf("info: found end of game in opening book (line %d, column %d)\n", lineNumber, column);
             break;
         }

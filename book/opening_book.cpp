@@ -43,9 +43,8 @@ bool samePosition(const BookEntry& e, const PlyRecord& ply, std::uint16_t state)
 
 }  // namespace
 
-OpeningBook::OpeningBook(Game& game, Searcher& search, std::uint32_t capacity, Allocator allocate)
+OpeningBook::OpeningBook(Game& game, std::uint32_t capacity, Allocator allocate)
     : game_(game),
-      search_(search),
       capacity_(std::min(capacity, BOOK_CAPACITY)),
       entries_(static_cast<BookEntry*>(allocate(BOOK_CAPACITY, sizeof(BookEntry)))),
       index_(static_cast<std::uint32_t*>(allocate(INDEX_SIZE, sizeof(std::uint32_t)))),

@@ -13,8 +13,7 @@
 #include "board/game.h"
 #include "board/move.h"
 #include "book/line_reader.h"
-
-class Searcher;
+#include "movegen/generator.h"
 
 // The table is allocated once; a book never holds more positions than this.
 inline constexpr std::uint32_t BOOK_CAPACITY = 100'000;
@@ -44,7 +43,7 @@ public:
     // `capacity` is BOOK_CAPACITY in the engine; tests choose a small table to
     // reach the full-table case, and an allocator that fails. Without its
     // table the book stays empty: it loads nothing and offers no move.
-    OpeningBook(Game& game, Searcher& search, std::uint32_t capacity = BOOK_CAPACITY, Allocator allocate = std::calloc);
+    OpeningBook(Game& game, std::uint32_t capacity = BOOK_CAPACITY, Allocator allocate = std::calloc);
     OpeningBook(const OpeningBook&) = delete;
     OpeningBook& operator=(const OpeningBook&) = delete;
 
@@ -91,7 +90,7 @@ private:
     std::uint32_t drawBelow(std::uint32_t total) const;
 
     Game& game_;
-    Searcher& search_;
+    MoveGenerator generator_;  // the lists the end-of-game test and the choice need
     BookEntry* root_ = nullptr;
     std::uint32_t entryCount_ = 0;
     std::uint32_t capacity_;

@@ -6,7 +6,13 @@
 install(TARGETS kestrove RUNTIME DESTINATION ${KESTROVE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/data/kestrove_openings.txt ${PROJECT_SOURCE_DIR}/data/kestrove.ini
         DESTINATION ${KESTROVE_INSTALL_DATADIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/kestrove.6 DESTINATION share/man/man6)
+
+# The man page, generated with the project's name and version and the
+# search's signature (bench/signature) in its example of `kestrove bench`.
+file(STRINGS ${PROJECT_SOURCE_DIR}/bench/signature KESTROVE_SIGNATURE LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/signature)
+configure_file(${PROJECT_SOURCE_DIR}/doc/kestrove.6.in ${PROJECT_BINARY_DIR}/kestrove.6 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/kestrove.6 DESTINATION share/man/man6)
 
 # XBoard's plugin file: its fixed header line, the command that starts the
 # engine, the variants it plays. The header is XBoard's own identifying

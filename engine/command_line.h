@@ -1,7 +1,7 @@
 // The program's arguments. Without any it plays, reading commands on
 // standard input; the others print and exit without reading anything.
 //   kestrove --help | -h       usage, exit 0
-//   kestrove --version | -v    "Kestrove 4.2.7", exit 0
+//   kestrove --version | -v    the name and version ("Kestrove X.Y.Z"), exit 0
 //   kestrove bench [DEPTH]     the search's signature, "N nodes M nps", exit 0
 //   kestrove eval [FEN]        the evaluation's table of the position (the
 //                              initial one without FEN), exit 0; exit 1 when

@@ -9,7 +9,11 @@
 #include "board/board.h"
 #include "board/game.h"
 #include "board/move.h"
-#include "movegen/move_selection.h"
+
+// Which moves a ply's list holds: every move, for full-width nodes, or the
+// captures, en-passant captures and queen promotions that the quiescence
+// search tries. A side in check gets its evasions either way.
+enum class MoveSelection : std::uint8_t { AllMoves, Captures };
 
 class MoveGenerator {
 public:

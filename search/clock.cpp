@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-std::uint32_t Clock::now() {
+std::uint32_t Clock::steadyCentiseconds() {
     using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return static_cast<std::uint32_t>(ms / 1000 * 100 + ms % 1000 / 10);
+    const auto centiseconds = duration_cast<duration<std::int64_t, std::centi>>(steady_clock::now().time_since_epoch());
+    return static_cast<std::uint32_t>(centiseconds.count());
 }

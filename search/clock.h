@@ -6,31 +6,53 @@
 
 class Clock {
 public:
+    // Centiseconds from an arbitrary fixed origin. Only differences between
+    // readings are used, in unsigned 32-bit arithmetic, so the wrap-around
+    // does no harm.
+    using TimeSource = std::uint32_t (*)();
+
+    // The machine's steady clock, which setting the time of day does not move.
+    static std::uint32_t steadyCentiseconds();
+
+    // Tests inject a scripted source.
+    explicit Clock(TimeSource now = steadyCentiseconds) : now_(now) {}
+
     void start() {
         if (running_) return;
         running_ = true;
-        started_ = now();
+        last_ = now_();
     }
     void stop() {
         if (!running_) return;
+        advance();
         running_ = false;
-        accumulated_ += now() - started_;
     }
     // Centiseconds counted so far, including the current spell.
-    std::uint32_t read() const { return running_ ? accumulated_ + (now() - started_) : accumulated_; }
+    std::uint32_t read() const {
+        if (running_) advance();
+        return counted_;
+    }
     void reset() {
         running_ = false;
-        accumulated_ = 0;
-        started_ = 0;
+        counted_ = 0;
+        last_ = 0;
     }
     bool running() const { return running_; }
 
-    // Wall-clock time stamp in centiseconds; only differences are used, in
-    // unsigned 32-bit arithmetic, so the wrap-around does no harm.
-    static std::uint32_t now();
-
 private:
+    // Counts the time since the last reading. A source that steps back (a
+    // wall clock set back) counts nothing for the step, rather than a
+    // wrapped-around difference of years that would end a search at once.
+    void advance() const {
+        const std::uint32_t now = now_();
+        const auto step = static_cast<std::int32_t>(now - last_);
+        if (step > 0) counted_ += static_cast<std::uint32_t>(step);
+        last_ = now;
+    }
+
+    TimeSource now_;
     bool running_ = false;
-    std::uint32_t accumulated_ = 0;
-    std::uint32_t started_ = 0;
+    // Readings update the count, so that each step is counted once.
+    mutable std::uint32_t counted_ = 0;
+    mutable std::uint32_t last_ = 0;
 };

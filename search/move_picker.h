@@ -1,22 +1,77 @@
-// Move picking below the root: each pick is the first move of the highest
-// score among those not yet done, the order a full scan per pick finds.
-// Most nodes end after one move or two, so the first picks scan the list;
-// a node that goes on (every move searched, in the end) has its list sorted
-// once, stably by score, and is then walked in order, instead of being
-// scanned once per move.
+// Move ordering, all of it: the scores a node's list is ordered by and the
+// picking of its moves, best first. It lives in search/ because what it
+// orders by belongs to the search (the node's hash move from the table, the
+// killers, the history of cutoffs); the generator below it only makes
+// lists. A node's picker is made right after its list is generated:
+//
+//   1. Scoring, once for the whole list. From the top: the node's hash move,
+//      captures graded by a one-question exchange test (does the opponent
+//      attack the destination?), promotions, killers, and quiet moves by the
+//      threat they make and their history count. Bands:
+//        7000          hash move
+//        6100..7975    safe or favourable captures (+1000 for a recapture)
+//        4000..5121    unsafe equal trades
+//        5875 / 2887   queen promotion, safe / unsafe
+//        3016 / 3008   first / second killer
+//        100 and up    quiet moves (threat bonus + history)
+//        -987 and up   losing captures in full-width lists
+//      A losing capture in a capture-mode (quiescence) list is marked done
+//      instead: it is never searched.
+//   2. Picking: each pick is the first move of the highest score among those
+//      not yet done, the order a full scan per pick finds. Most nodes end
+//      after one move or two, so the first pick scans the list; a node that
+//      goes on (every move searched, in the end) has its list sorted once,
+//      stably by score, and is then walked in order.
+//
+// The root orders its moves itself (by evaluation, then by the previous
+// pass's results) and keeps pointers into its list: it picks in place, one
+// scan per pick, through pickInPlace.
 #pragma once
 
+#include <array>
 #include <climits>
+#include <cstdint>
 
 #include "board/game.h"
 #include "board/move.h"
+#include "movegen/generator.h"
+
+// 121 x 121 counters by from- and to-square; the search adds to the counter
+// of each node's best move.
+using HistoryTable = std::array<std::uint32_t, BOARD_SIZE * BOARD_SIZE>;
+
+// The counter of a move's from- and to-square.
+inline std::uint32_t& historyOf(HistoryTable& history, const Move& m) { return history[m.from * BOARD_SIZE + m.to]; }
+inline std::uint32_t historyOf(const HistoryTable& history, const Move& m) {
+    return history[m.from * BOARD_SIZE + m.to];
+}
+
+// Ordering constants shared with the tests.
+inline constexpr std::int16_t HASH_MOVE_SCORE = 7000;
+inline constexpr std::int16_t CAPTURE_BASE = 6000;
+inline constexpr std::int16_t UNSAFE_TRADE_BASE = 4000;
+inline constexpr std::int16_t RECAPTURE_BONUS = 1000;
+inline constexpr std::int16_t QUEEN_PROMOTION_BASE = 5000;
+inline constexpr std::int16_t MINOR_PROMOTION_BASE = 2000;
+inline constexpr std::int16_t KILLER_BASE = 3000;
+inline constexpr std::int16_t LOSING_CAPTURE_BASE = -500;
+inline constexpr std::int16_t MIN_HISTORY_TERM = 100;
 
 class MovePicker {
 public:
-    explicit MovePicker(PlyRecord& ply) : start_(ply.listStart), end_(ply.listEnd) {}
-    // `noneDone`: no move of the list is marked done yet (a full-width list
-    // before its first pick; only the quiescence scorer marks moves done).
-    MovePicker(PlyRecord& ply, bool noneDone) : start_(ply.listStart), end_(ply.listEnd), noneDone_(noneDone) {}
+    // A node's picker: scores the list of `ply`, just generated with
+    // `selection`; `hashMove` is the node's hash move (empty when the table
+    // offered none).
+    MovePicker(PlyRecord& ply, MoveSelection selection, const HistoryTable& history, const Move& hashMove)
+        : MovePicker(ply, selection) {
+        scoreMoves(ply, selection, history, hashMove);
+    }
+    // A picker over the list of `ply` as it stands, its scores (and done
+    // marks) already written.
+    MovePicker(PlyRecord& ply, MoveSelection selection)
+        : start_(ply.listStart),
+          end_(ply.listEnd),
+          noneDone_(selection == MoveSelection::AllMoves) {}
 
     // The next move, or null when every move is done. The caller marks each
     // move it is given done (MOVE_DONE) before asking for the next; moves may
@@ -25,7 +80,7 @@ public:
     Move* next() {
         if (picks_ < SCANNED_PICKS) {
             ++picks_;
-            return picks_ == 1 && noneDone_ ? firstOfHighestScore() : scan();
+            return picks_ == 1 && noneDone_ ? firstOfHighestScore() : firstOfHighestRank(start_, end_);
         }
         if (cursor_ == nullptr) {
             sortByRank();
@@ -35,18 +90,26 @@ public:
         return cursor_++;
     }
 
+    // The root's pick: the first move of the highest score not yet done, or
+    // null. No move changes its place, so pointers into the list stay valid.
+    static Move* pickInPlace(PlyRecord& ply) { return firstOfHighestRank(ply.listStart, ply.listEnd); }
+
 private:
     // Picks answered by a scan before the list is sorted.
     static constexpr int SCANNED_PICKS = 1;
     static constexpr int DONE_RANK = INT_MIN;
 
+    // Stage 1, the whole list: every per-move step is inlined into its loop.
+    static void scoreMoves(PlyRecord& ply, MoveSelection selection, const HistoryTable& history, const Move& hashMove);
+
     static int rankOf(const Move& m) { return (m.flags & MOVE_DONE) != 0 ? DONE_RANK : m.score; }
 
-    // The first of the highest rank; a done move ranks below every score.
-    Move* scan() const {
+    // The first of the highest rank; a done move ranks below every score, so
+    // one comparison per move decides.
+    static Move* firstOfHighestRank(Move* start, Move* end) {
         Move* best = nullptr;
         int bestRank = DONE_RANK;
-        for (Move* m = start_; m != end_; ++m) {
+        for (Move* m = start; m != end; ++m) {
             const int rank = rankOf(*m);
             if (rank > bestRank) {
                 best = m;
@@ -56,7 +119,7 @@ private:
         return best;
     }
 
-    // scan() for a list without done moves: the scores alone decide.
+    // The same for a list without done moves: the scores alone decide.
     Move* firstOfHighestScore() const {
         Move* best = nullptr;
         int bestScore = DONE_RANK;

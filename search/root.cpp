@@ -32,7 +32,7 @@ void Searcher::analyzeRoot() {
     PlyRecord& root = game_.current();
     root.horizonRecord = nullptr;
     NodeSetup node;
-    node.depth = 1;
+    node.plyLimit = 1;
     analyze(root, -INFINITE_SCORE, INFINITE_SCORE, 0, node);
     rootScore = static_cast<std::int16_t>(node.score);
     if (!node.cont) {
@@ -157,7 +157,7 @@ int Searcher::rootSearch(int alpha, int beta, int depth) {
     // 2. The root moves in the order of the previous pass.
     Move* bestRootMove = nullptr;
     int number = 0;
-    while (Move* m = pickNextMove(root)) {
+    while (Move* m = MovePicker::pickInPlace(root)) {
         if (listener_ != nullptr) listener_->rootMoveStarted(*m, ++number, elapsed());
         const int s = searchMove(*m, alpha, beta, best, 0, depth);
         if (stopFlag_) return best;
@@ -189,7 +189,7 @@ int Searcher::rootSearch(int alpha, int beta, int depth) {
     rootScore = static_cast<std::int16_t>(best);
     if (bestRootMove != nullptr) {
         storeHash(best, *bestRootMove, alpha, beta, root.mateLowerBound, root.mateUpperBound, 0, depth);
-        scorer_.history[bestRootMove->from * BOARD_SIZE + bestRootMove->to] += 1;
+        historyOf(history_, *bestRootMove) += 1;
     }
     // 6. Every root move takes part in the next pass.
     for (Move* m = root.listStart; m != root.listEnd; ++m) m->flags &= static_cast<std::uint16_t>(~MOVE_DONE);
@@ -233,7 +233,7 @@ void Searcher::searchLines(int depth) {
     pvRowWritten_[0] = true;
     storeHash(first.score, bestMove, -INFINITE_SCORE, INFINITE_SCORE, root.mateLowerBound, root.mateUpperBound, 0,
               depth);
-    scorer_.history[bestMove.from * BOARD_SIZE + bestMove.to] += 1;
+    historyOf(history_, bestMove) += 1;
     std::copy(lines_.begin(), lines_.begin() + linesFound_, completedLines_.begin());
     completedLineCount_ = linesFound_;
     if (listener_ != nullptr) {
@@ -251,7 +251,7 @@ void Searcher::rankRootMoves(PlyRecord& root, int depth, int wanted) {
     linesFound_ = 0;
     clearKillersBelow(2);
     int number = 0;
-    while (Move* m = pickNextMove(root)) {
+    while (Move* m = MovePicker::pickInPlace(root)) {
         if ((m->flags & MOVE_ILLEGAL) != 0) {
             m->flags |= MOVE_DONE;
             continue;

@@ -1,9 +1,8 @@
-// The Searcher's life cycle, the end-of-game tests, move picking, the
+// The Searcher's life cycle, the scoring of mate and stalemate, the
 // principal variation, the table store and perft. The search proper lives in
 // root.cpp and tree.cpp.
 #include "search/searcher.h"
 
-#include <climits>
 #include <cstring>
 
 #include "board/attack.h"
@@ -28,7 +27,7 @@ void Searcher::clearSearch() {
     stopFlag_ = false;
     legalRootMoves_ = 0;
     completedLineCount_ = 0;
-    scorer_.history.fill(0);
+    history_.fill(0);
     for (auto& row : pvTable_) row.fill(Move{});
     pvRowWritten_.fill(false);
     statistics.clear();
@@ -44,7 +43,7 @@ void Searcher::renewTable() {
 }
 
 // ---------------------------------------------------------------------------
-// End of game
+// Positions without a legal move
 
 void Searcher::scoreNoMoves(int ply, int& score) {
     PlyRecord& n = game_.current();
@@ -59,67 +58,8 @@ void Searcher::scoreNoMoves(int ply, int& score) {
     }
 }
 
-bool Searcher::checkIfEndOfGame(PlyRecord& ply, int distance) {
-    if (leftKingInCheck(ply)) {
-        ply.stateFlags |= ILLEGAL_POSITION;
-        return true;
-    }
-    if (checkDrawByRule(game_, ply, distance)) return true;
-    Square checker = 0;
-    const bool inCheck = setCheckFlags(ply, checker);
-    bool hasMoves = false;
-    generator_.generateMoves(ply, MoveSelection::AllMoves, checker, hasMoves);
-    if (!hasMoves) {
-        int ignored = 0;
-        scoreNoMoves(distance, ignored);
-        return true;
-    }
-    return !checkIfLegalMoveExists(inCheck, distance);
-}
-
-bool Searcher::checkIfLegalMoveExists(bool inCheck, int distance) {
-    PlyRecord& n = game_.current();
-    const Colour side = n.sideToMove;
-    const Colour enemy = n.opponent;
-    for (const Move* m = n.listStart; m != n.listEnd; ++m) {
-        // Out of check, king moves go only to unattacked squares, and a piece
-        // off every line through its own king cannot expose it.
-        if (!inCheck) {
-            if (board_.at(m->from).pieceType == KING) return true;
-            if (!mayExposeKing(board_, m->from, board_.kingSquare(side), enemy)) return true;
-        }
-        // No record left to try the move on: count it as legal rather than
-        // writing past the game record.
-        if (!game_.hasRoomForPly()) return true;
-        game_.makeMove(*m);
-        const Square king = board_.kingSquare(side);
-        const bool attacked = king != 0 && isAttacked(board_, king, enemy);
-        game_.takeBack();
-        if (!attacked) return true;
-    }
-    int ignored = 0;
-    scoreNoMoves(distance, ignored);
-    return false;
-}
-
 // ---------------------------------------------------------------------------
-// Move ordering and the principal variation
-
-// The first move of the highest score among those not yet done. A done move
-// ranks below every score, so one comparison per move decides.
-Move* Searcher::pickNextMove(PlyRecord& ply) {
-    constexpr int DONE_RANK = INT_MIN;
-    Move* best = nullptr;
-    int bestRank = DONE_RANK;
-    for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
-        const int rank = (m->flags & MOVE_DONE) != 0 ? DONE_RANK : m->score;
-        if (rank > bestRank) {
-            best = m;
-            bestRank = rank;
-        }
-    }
-    return best;
-}
+// The principal variation and the killers
 
 void Searcher::updatePv(int ply, const Move& m) {
     if (ply >= PV_PLIES) return;
@@ -154,7 +94,7 @@ void Searcher::clearKillersBelow(int plies) {
 // Transposition table store
 
 void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowerMateBound, int upperMateBound, int ply,
-                         int depth) {
+                         int plyLimit) {
     // A score at the node's mate bound cannot be improved on: exact even
     // outside the window.
     Bound bound = EXACT;
@@ -165,9 +105,9 @@ void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowe
     } else if (score > lowerMateBound) {
         bound = UPPER_BOUND;
     }
-    // Below the horizon the depth limit may lie under the ply: such entries
+    // Below the horizon the ply limit may lie under the ply: such entries
     // keep 0, never a wrapped count.
-    int remaining = depth - ply;
+    int remaining = plyLimit - ply;
     if (remaining < 0) remaining = 0;
     if (remaining > 255) remaining = 255;
     table_.store(game_.current().key, static_cast<std::uint8_t>(remaining), bound, scoreToTable(score, ply), m);

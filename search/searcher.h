@@ -15,9 +15,9 @@
 #include "board/move.h"
 #include "eval/evaluator.h"
 #include "movegen/generator.h"
-#include "movegen/scorer.h"
 #include "search/clock.h"
 #include "search/listener.h"
+#include "search/move_picker.h"
 #include "search/perft.h"
 #include "search/score.h"
 #include "search/statistics.h"
@@ -92,40 +92,36 @@ public:
     // The deepest perft the game's records leave room for from here.
     int maxPerftDepth() const;
 
-    // End of game: marks the record (illegal, draw by rule, mate, stalemate)
-    // and generates its move list as a side effect.
-    bool checkIfEndOfGame(PlyRecord& ply, int distance);
-    bool checkIfLegalMoveExists(bool inCheck, int distance);
-    // Marks the current record checkmate (in check) or stalemate and scores it.
-    void scoreNoMoves(int ply, int& score);
-
     Move bestMove{};  // identity bytes; empty (from 0) before a move is known
     std::int16_t rootScore = 0;
     std::int16_t rootEval = 0;
     SearchStatistics statistics;
 
     // Search internals the tests reach.
-    Move* pickNextMove(PlyRecord& ply);
     void updatePv(int ply, const Move& m);
     const PvTable& pvTable() const { return pvTable_; }
     const char* pvToString() const;
-    MoveScorer& scorer() { return scorer_; }
     std::uint16_t legalRootMoves() const { return legalRootMoves_; }
-    // Stores a search result for the current position, as a full-width node does.
+    // Stores a search result for the current position, as a full-width node
+    // does; the entry's depth is what `plyLimit` leaves below `ply`.
     void storeHash(int score, const Move& m, int alpha, int beta, int lowerMateBound, int upperMateBound, int ply,
-                   int depth);
+                   int plyLimit);
 
 private:
     // What the node prologue decided.
     struct NodeSetup {
         int score = -INFINITE_SCORE;
-        int depth = 0;
+        int plyLimit = 0;  // extended by the node for checks and pawns to the seventh
         bool cont = false;
         bool fullSearch = false;
         Move hashMove{};
+        // The moves the node's list holds.
+        MoveSelection selection() const { return fullSearch ? MoveSelection::AllMoves : MoveSelection::Captures; }
     };
 
     void analyzeRoot();
+    // The root's `depth` is the iteration's: its horizon lies that many
+    // plies from the root, so it is the ply limit of the tree below.
     void searchIteration(int depth);
     void keepChosenRootMoves(PlyRecord& root);
     void searchLines(int depth);
@@ -135,20 +131,26 @@ private:
     void rootSearchPass(PlyRecord& root, int depth, int alpha, int beta);
     int rootSearch(int alpha, int beta, int depth);
 
-    int treeSearch(int alpha, int beta, int ply, int depth);
+    // The tree below the root. `plyLimit` is the ply at which the horizon
+    // lies, counted from the root like `ply` (not the depth remaining): a
+    // node at or beyond it searches captures only, unless in check.
+    int treeSearch(int alpha, int beta, int ply, int plyLimit);
     void analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
-    bool prepareFullWidth(PlyRecord& n, int alpha, int beta, int ply, Square checker, NodeSetup& node);
+    bool prepareFullWidth(PlyRecord& n, int ply, Square checker, NodeSetup& node);
     void prepareQuiescence(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
-    int searchMove(Move& m, int alpha, int beta, int best, int ply, int depth);
-    void tryNullMove(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
-    int nullMoveSearch(int alpha, int beta, int ply, int depth);
+    int searchMove(Move& m, int alpha, int beta, int best, int ply, int plyLimit);
+    void tryNullMove(PlyRecord& n, int beta, int ply, NodeSetup& node);
+    int nullMoveSearch(int alpha, int beta, int ply, int plyLimit);
     void probeHash(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
     void tryHashMove(int alpha, int beta, int ply, NodeSetup& node);
 
+    // Marks the current record checkmate (in check) or stalemate, scores it
+    // and counts it.
+    void scoreNoMoves(int ply, int& score);
     bool isDrawByRule(PlyRecord& n, int ply);
-    bool isWrongBishopDraw(const PlyRecord& n) const;
+    bool isWrongBishopDraw() const;
     bool isPawnToSeventh(const PlyRecord* parent) const;
-    void computeMateBounds(PlyRecord& n, int depth, int ply) const;
+    void computeMateBounds(PlyRecord& n, int iterationDepth, int ply) const;
     bool isTimeUp();
     void clearKillersBelow(int plies);
     void clearPvRow(int ply);
@@ -162,8 +164,8 @@ private:
     // Rows that may hold a move: every other row is all empty moves.
     std::array<bool, PV_PLIES> pvRowWritten_{};
     MoveGenerator generator_;
-    PerftCache perftCache_;  // perft's transposition counts, allocated with the searcher
-    MoveScorer scorer_;
+    PerftCache perftCache_;   // perft's transposition counts, allocated with the searcher
+    HistoryTable history_{};  // cutoffs by from- and to-square, for the move picker
     Evaluator evaluator_;
     TranspositionTable& table_;
     std::uint16_t iterationDepth_ = 0;

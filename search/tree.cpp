@@ -13,8 +13,8 @@ namespace {
 
 // Tunables of the tree search.
 constexpr std::uint64_t TIME_CHECK_INTERVAL = 4096;  // nodes between clock readings
-constexpr int NULL_MOVE_MIN_REMAINING = 4;           // depth limit minus ply needed for a null move
-constexpr int NULL_MOVE_REDUCTION = 2;               // the null child's depth limit is this much lower
+constexpr int NULL_MOVE_MIN_REMAINING = 4;           // ply limit minus ply needed for a null move
+constexpr int NULL_MOVE_REDUCTION = 2;               // the null child's ply limit is this much lower
 constexpr int NULL_MOVE_MAX_SCORE = MATE_THRESHOLD;  // a null-move cutoff never claims a mate
 constexpr int HISTORY_SHIFT_MODULUS = 32;
 
@@ -29,32 +29,33 @@ bool Searcher::isTimeUp() {
 }
 
 // One move of a node's loop: the child gets the window (-beta, -max(alpha, best)).
-int Searcher::searchMove(Move& m, int alpha, int beta, int best, int ply, int depth) {
+int Searcher::searchMove(Move& m, int alpha, int beta, int best, int ply, int plyLimit) {
     game_.makeMove(m);
     table_.prefetch(game_.current().key);
     m.flags |= MOVE_DONE;
-    const int s = -treeSearch(-beta, -std::max(alpha, best), ply + 1, depth);
+    const int s = -treeSearch(-beta, -std::max(alpha, best), ply + 1, plyLimit);
     game_.takeBack();
     return s;
 }
 
-int Searcher::treeSearch(int alpha, int beta, int ply, int depth) {
+int Searcher::treeSearch(int alpha, int beta, int ply, int plyLimit) {
     // 1. The node's record; its line of the principal variation starts empty.
     PlyRecord& n = game_.current();
     clearPvRow(ply);
     // 2. Prologue: draws, extensions, bounds, table, null move, hash move, moves.
     NodeSetup node;
-    node.depth = depth;
+    node.plyLimit = plyLimit;
     analyze(n, alpha, beta, ply, node);
     if (!node.cont) return node.score;
     // 3. Killers two plies down belong to this subtree from now on.
     clearKillersBelow(2);
-    // 4. The move loop; quiescence nodes start from their stand-pat score.
+    // 4. The move loop, in the picker's order; quiescence nodes start from
+    // their stand-pat score.
     int best = node.score;
     Move nodeBest{};  // a copy: the picker may move the list's records
-    MovePicker picker(n, node.fullSearch);
+    MovePicker picker(n, node.selection(), history_, node.hashMove);
     while (Move* m = picker.next()) {
-        const int s = searchMove(*m, alpha, beta, best, ply, node.depth);
+        const int s = searchMove(*m, alpha, beta, best, ply, node.plyLimit);
         if (stopFlag_) return best;
         if (s <= best) continue;
         best = s;
@@ -79,8 +80,8 @@ int Searcher::treeSearch(int alpha, int beta, int ply, int depth) {
         }
     }
     if (node.fullSearch) {
-        storeHash(best, nodeBest, alpha, beta, n.mateLowerBound, n.mateUpperBound, ply, node.depth);
-        scorer_.history[nodeBest.from * BOARD_SIZE + nodeBest.to] += 1u << (ply % HISTORY_SHIFT_MODULUS);
+        storeHash(best, nodeBest, alpha, beta, n.mateLowerBound, n.mateUpperBound, ply, node.plyLimit);
+        historyOf(history_, nodeBest) += 1u << (ply % HISTORY_SHIFT_MODULUS);
     }
     return best;
 }
@@ -114,7 +115,7 @@ void Searcher::analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& no
     Square checker = 0;
     const bool inCheck = setCheckFlags(n, checker);
     // 6. King, wrong bishop and rook's pawn against king.
-    if (ply > 0 && !inCheck && isWrongBishopDraw(n)) {
+    if (ply > 0 && !inCheck && isWrongBishopDraw()) {
         n.stateFlags |= RECOGNIZED_DRAW;
         ++statistics.draw;
         node.score = 0;
@@ -128,12 +129,12 @@ void Searcher::analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& no
     }
     // 7. Extensions and the kind of node.
     if (inCheck) {
-        ++node.depth;
+        ++node.plyLimit;
         node.fullSearch = true;
-        ++(ply < node.depth ? statistics.full : statistics.qChk);
+        ++(ply < node.plyLimit ? statistics.full : statistics.qChk);
     } else {
-        if (ply <= node.depth && isPawnToSeventh(n.previous)) ++node.depth;
-        node.fullSearch = ply < node.depth;
+        if (ply <= node.plyLimit && isPawnToSeventh(n.previous)) ++node.plyLimit;
+        node.fullSearch = ply < node.plyLimit;
         ++(node.fullSearch ? statistics.full : statistics.qNorm);
     }
     // 8. Mate-distance bounds narrow the window.
@@ -153,21 +154,21 @@ void Searcher::analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& no
     if (ply > 0) {
         probeHash(n, alpha, beta, ply, node);
         if (!node.cont) return;
-        tryNullMove(n, alpha, beta, ply, node);
+        tryNullMove(n, beta, ply, node);
         if (!node.cont) return;
         tryHashMove(alpha, beta, ply, node);
         if (!node.cont) return;
     }
     // 10. Full-width node: all moves (evasions in check).
     if (node.fullSearch) {
-        if (!prepareFullWidth(n, alpha, beta, ply, checker, node)) return;
+        if (!prepareFullWidth(n, ply, checker, node)) return;
         if (ply > 0) return;
     }
     // 11-12. Quiescence node (and the root): stand pat, then captures.
     prepareQuiescence(n, alpha, beta, ply, node);
 }
 
-bool Searcher::prepareFullWidth(PlyRecord& n, int /*alpha*/, int /*beta*/, int ply, Square checker, NodeSetup& node) {
+bool Searcher::prepareFullWidth(PlyRecord& n, int ply, Square checker, NodeSetup& node) {
     bool hasMoves = false;
     generator_.generateMoves(n, MoveSelection::AllMoves, checker, hasMoves);
     node.cont = hasMoves;
@@ -175,12 +176,11 @@ bool Searcher::prepareFullWidth(PlyRecord& n, int /*alpha*/, int /*beta*/, int p
         scoreNoMoves(ply, node.score);
         return false;
     }
-    scorer_.scoreMoves(n, MoveSelection::AllMoves, ply, node.hashMove);
     return true;
 }
 
 void Searcher::prepareQuiescence(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node) {
-    if (ply == node.depth) n.horizonRecord = &n;
+    if (ply == node.plyLimit) n.horizonRecord = &n;
     node.score = evaluate(n, alpha, beta);
     // The root never stands pat: its moves are always searched. A bare king
     // to move has an upper mate bound of 0, so a drawn ending evaluated at 0
@@ -194,13 +194,12 @@ void Searcher::prepareQuiescence(PlyRecord& n, int alpha, int beta, int ply, Nod
     bool hasMoves = false;
     generator_.generateMoves(n, MoveSelection::Captures, 0, hasMoves);
     node.cont = hasMoves;
-    if (hasMoves) scorer_.scoreMoves(n, MoveSelection::Captures, ply, Move{});
 }
 
 void Searcher::probeHash(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node) {
     node.hashMove = Move{};
     if (!node.fullSearch || n.horizonRecord != nullptr || ply == 0) return;
-    const int remaining = std::clamp(node.depth - ply, 0, 255);
+    const int remaining = std::clamp(node.plyLimit - ply, 0, 255);
     Move stored{};
     const int s = table_.probe(n.key, static_cast<std::uint8_t>(remaining), alpha, beta, ply, stored);
     if (s == NO_HASH_SCORE) {
@@ -218,15 +217,14 @@ void Searcher::probeHash(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& 
     ++statistics.hashHits;
 }
 
-void Searcher::tryNullMove(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node) {
-    (void)alpha;
+void Searcher::tryNullMove(PlyRecord& n, int beta, int ply, NodeSetup& node) {
     if (!node.fullSearch || n.inCheck() || game_.nullMoveOnLine) return;
-    if (beta > NULL_MOVE_MAX_SCORE || node.depth < ply + NULL_MOVE_MIN_REMAINING) return;
+    if (beta > NULL_MOVE_MAX_SCORE || node.plyLimit < ply + NULL_MOVE_MIN_REMAINING) return;
     // Without enough pieces beside the pawns, passing may be the best move
     // (zugzwang), and the null move would lie.
     if (n.hasLowMaterial(n.sideToMove)) return;
     game_.makeNullMove();
-    const int s = -nullMoveSearch(-beta, 1 - beta, ply + 1, node.depth - NULL_MOVE_REDUCTION);
+    const int s = -nullMoveSearch(-beta, 1 - beta, ply + 1, node.plyLimit - NULL_MOVE_REDUCTION);
     game_.takeBackNullMove();
     if (s >= beta) {
         node.score = std::min(s, NULL_MOVE_MAX_SCORE);
@@ -235,11 +233,11 @@ void Searcher::tryNullMove(PlyRecord& n, int alpha, int beta, int ply, NodeSetup
     }
 }
 
-int Searcher::nullMoveSearch(int alpha, int beta, int ply, int depth) {
+int Searcher::nullMoveSearch(int alpha, int beta, int ply, int plyLimit) {
     // 1. Prologue.
     PlyRecord& n = game_.current();
     NodeSetup node;
-    node.depth = depth;
+    node.plyLimit = plyLimit;
     analyze(n, alpha, beta, ply, node);
     if (!node.cont) return node.score;
     // 2. Fresh line and killers below.
@@ -248,9 +246,9 @@ int Searcher::nullMoveSearch(int alpha, int beta, int ply, int depth) {
     // 3. Move loop from scratch.
     int best = -INFINITE_SCORE;
     Move nodeBest{};  // a copy: the picker may move the list's records
-    MovePicker picker(n, node.fullSearch);
+    MovePicker picker(n, node.selection(), history_, node.hashMove);
     while (Move* m = picker.next()) {
-        const int s = searchMove(*m, alpha, beta, best, ply, node.depth);
+        const int s = searchMove(*m, alpha, beta, best, ply, node.plyLimit);
         if (stopFlag_) return best;
         if (s > best) {
             best = s;
@@ -272,7 +270,7 @@ void Searcher::tryHashMove(int alpha, int beta, int ply, NodeSetup& node) {
     // Only a move this position allows, bytes and all, reaches makeMove.
     if (!isValidStoredMove(game_.current(), node.hashMove)) return;
     Move m = Move::fromIdentity(node.hashMove.identity());
-    const int s = searchMove(m, alpha, beta, node.score, ply, node.depth);
+    const int s = searchMove(m, alpha, beta, node.score, ply, node.plyLimit);
     if (stopFlag_) return;
     if (s <= node.score) return;
     node.score = s;
@@ -289,7 +287,7 @@ bool Searcher::isDrawByRule(PlyRecord& n, int ply) { return checkDrawByRule(game
 
 // King, bishop and rook's pawn against a king standing on the queening
 // square, the bishop not controlling it: a draw however deep one searches.
-bool Searcher::isWrongBishopDraw(const PlyRecord& n) const {
+bool Searcher::isWrongBishopDraw() const {
     // Three pieces against a lone king make four; nearly every node has more.
     if (board_.pieceLists[WHITE].total + board_.pieceLists[BLACK].total != 4) return false;
     for (const Colour strong : SIDES) {
@@ -308,7 +306,6 @@ bool Searcher::isWrongBishopDraw(const PlyRecord& n) const {
         const bool sameColour = (fileOf(bishop) + rankOf(bishop)) % 2 == (fileOf(queening) + rankOf(queening)) % 2;
         return !sameColour && board_.kingSquare(opponentOf(strong)) == queening;
     }
-    (void)n;
     return false;
 }
 
@@ -323,15 +320,15 @@ bool Searcher::isPawnToSeventh(const PlyRecord* parent) const {
     return rankOf(to) == pawnStartRank[piece.colour ^ 1];
 }
 
-void Searcher::computeMateBounds(PlyRecord& n, int depth, int ply) const {
+void Searcher::computeMateBounds(PlyRecord& n, int iterationDepth, int ply) const {
     int lower = 0;
     int upper = 0;
     if (ply > 0) {
         lower = n.inCheck() ? ply - MATE_SCORE : ply - MATED_OUT_OF_CHECK;
         upper = MATE_IN_ONE_SCORE - ply;
     } else {
-        lower = 2 * ((depth + 1) / 2) - MATE_SCORE;
-        upper = MATE_IN_ONE_SCORE - 2 * (depth / 2);
+        lower = 2 * ((iterationDepth + 1) / 2) - MATE_SCORE;
+        upper = MATE_IN_ONE_SCORE - 2 * (iterationDepth / 2);
     }
     // A bare king cannot mate; nor can it be mated by one.
     if (board_.pieceLists[n.sideToMove].total == 1) upper = std::min(upper, 0);

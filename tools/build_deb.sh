@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package kestrove_VERSION_ARCH.deb from the working tree
-# (committed or not; build folders left out) into OUTDIR, through
-# dpkg-buildpackage in a copy, so the tree itself stays clean.
+# Builds the Debian package kestrove_VERSION_ARCH.deb, with its .changes,
+# .buildinfo and debug symbols, from the working tree (committed or not; build folders left
+# out) into OUTDIR, through dpkg-buildpackage in a copy, so the tree itself
+# stays clean.
 #   tools/build_deb.sh [OUTDIR]        (default: build-deb)
 # Needs dpkg-dev, debhelper, cmake and g++. Prints the package's path last.
 set -euo pipefail
@@ -28,6 +29,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 (cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
    dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || { tail -40 "$work/build.log"; exit 1; }
 
+# The upload's description and build record beside the package, for lintian
+# (`lintian OUTDIR/kestrove_VERSION_ARCH.changes` checks them all).
+cp "$work"/kestrove_"$version"_*.changes "$work"/kestrove_"$version"_*.buildinfo \
+   "$work"/kestrove-dbgsym_"$version"_*.deb "$out/" 2>/dev/null || true
 found=0
 for deb in "$work"/kestrove_"$version"_*.deb; do
   [ -f "$deb" ] || continue

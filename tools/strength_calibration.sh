@@ -1,39 +1,42 @@
 #!/usr/bin/env bash
 # The matches behind the strength levels' ratings: Kestrove at its levels
-# against itself, Fairy-Max and Phalanx under the real XBoard, headless, and
-# the score of each pairing as an Elo difference with its 95% margin.
+# against itself, Fairy-Max, Phalanx and Stockfish's Skill Levels under the
+# real XBoard, headless, and the fit that turns their games into ratings.
 #
-#   tools/strength_calibration.sh KESTROVE OUT_DIR [PAIRING...]
-#     KESTROVE  the built engine (build/kestrove)
-#     OUT_DIR   per pairing its PGN and XBoard's summary; a pairing run again
-#               adds its games (the calibration's own games are in
-#               tools/strength_calibration/games)
-#     PAIRING   "A B GAMES": A and B are `full`, `level-N` (N from 1, the
-#               weakest, to 6), `level-N+M` (the rating halfway between two
-#               neighbouring levels: half the moves at each), `fairymax`,
-#               `phalanx` or `stockfish-skill-N` (Stockfish at its Skill
-#               Level N, 0 to 20) (B only); the default is the plan below
-#   tools/strength_calibration.sh --summary OUT_DIR
-#     the table of every pairing played so far
+#   tools/strength_calibration.sh
+#     from the stored games alone (tools/strength_calibration/games, one
+#     PAIRING.pgn.xz per pairing): each pairing's score as an Elo difference
+#     with its 95% margin, the fit on Fairy-Max's scale ending with the level
+#     table, checked against the engine's own (search/strength.h), and the
+#     same games on Stockfish's scale. Exit status 1 when the tables differ.
+#   tools/strength_calibration.sh play KESTROVE [PAIRING...]
+#     plays the pairings with the built engine (build/kestrove), adds their
+#     games to the stored ones, then reports as above. PAIRING is "A B
+#     GAMES": A and B are `full`, `level-N` (N from 1, the weakest, to 6),
+#     `level-N+M` (the rating halfway between two neighbouring levels: half
+#     the moves at each), `fairymax`, `phalanx` or `stockfish-skill-N`
+#     (Stockfish at its Skill Level N, 0 to 20) (B only); the default is the
+#     calibration's plan below.
+#   CALIBRATION_GAMES=DIR keeps the games in DIR instead (to try a pairing
+#   without touching the calibration's own).
 #
 # A level is set by its rating, the elo key of kestrove.ini, read from the
 # level table in search/strength.h: renumbering the table after a new fit
 # leaves the names, and so the games played, meaning the same settings.
 #
 # Conditions: 40 moves in 5 s, 64 MB tables, pondering off, Kestrove's
-# shipped book on (the levels use it only from their book rating up), the
-# openings of the match script (20 common lines, each played with both
-# colours); a game both engines agree is lost by more than 7 pawns for 6
-# plies is adjudicated lost, one still open after 150 moves drawn.
-#
-# The match script is xmatch.sh from the team's shared measuring tools (not
-# part of the project): XMATCH names it, by default ../shared/tools/xmatch.sh
-# beside the project. It needs xboard, xvfb, fairymax and phalanx (Debian's
-# packages of those names, and stockfish for its pairings).
+# shipped book on (the levels use it only from their book rating up), the 20
+# opening lines of tools/strength_calibration/openings.pgn, each played with
+# both colours; a game both engines agree is lost by more than 7 pawns for 6
+# plies is adjudicated lost, one still open after 150 moves drawn. The
+# matches run through tools/match.sh, which needs Debian's xboard and xvfb;
+# the opponents are Debian's fairymax, phalanx and stockfish (with polyglot).
+# The report needs python3 and xz.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-XMATCH=${XMATCH:-$ROOT/../shared/tools/xmatch.sh}
+HERE=$ROOT/tools/strength_calibration
+STORE=${CALIBRATION_GAMES:-$HERE/games}
 TIME_CONTROL=40/5
 ADJUDICATION=(-adjudicateLossThreshold -700 -adjudicateDrawMoves 150)
 # Each link of the chain joins two neighbouring levels, or a level and the
@@ -47,15 +50,20 @@ DEFAULT_PLAN=(
     "level-1+2 level-2 200" "level-1 level-2 76" "level-6 stockfish-skill-4 40" "level-5 stockfish-skill-2 40"
     "level-4 stockfish-skill-0 80" "level-3+4 stockfish-skill-0 40"
 )
+# The scales: Fairy-Max at 1940 on the CCRL list (results.md says why), and
+# Stockfish's Skill Levels 0, 2 and 4 as their own rating measured them
+# (±33 read as two standard errors).
+ANCHOR=(fairymax 1940)
+STOCKFISH_SCALE=(--known stockfish-skill-2=1608/17 --known stockfish-skill-4=1923/17 stockfish-skill-0 1320)
 
 usage() {
-    echo "usage: strength_calibration.sh KESTROVE OUT_DIR [\"A B GAMES\"...] | --summary OUT_DIR" >&2
+    echo "usage: strength_calibration.sh [play KESTROVE [\"A B GAMES\"...]]" >&2
     exit 2
 }
 
 # W D L of the first-named engine over every game of a PGN between the two.
-count_results() {  # PGN NAME_A
-    awk -v a="$2" '
+count_results() {  # NAME_A < PGN
+    awk -v a="$1" '
         /^\[White / { white = $0; sub(/^\[White "/, "", white); sub(/"\]$/, "", white) }
         /^\[Result / {
             r = $0; sub(/^\[Result "/, "", r); sub(/"\]$/, "", r)
@@ -63,7 +71,7 @@ count_results() {  # PGN NAME_A
             else if ((r == "1-0") == (white == a) && r != "*") w++
             else if (r != "*") l++
         }
-        END { printf "%d %d %d\n", w, d, l }' "$1"
+        END { printf "%d %d %d\n", w, d, l }'
 }
 
 # Score, Elo difference and the difference at the score's 95% bounds.
@@ -85,17 +93,7 @@ elo_line() {  # PAIRING W D L
         }'
 }
 
-summary() {  # OUT_DIR
-    local pgn pairing a
-    for pgn in "$1"/*.pgn; do
-        [ -e "$pgn" ] || continue
-        pairing=$(basename "$pgn" .pgn)
-        a=${pairing%%-vs-*}
-        elo_line "$pairing" $(count_results "$pgn" "Kestrove-$a")
-    done
-}
-
-# The ratings of the level table, weakest first, full strength last.
+# The ratings of the engine's level table, weakest first, full strength last.
 LEVEL_RATINGS=()
 read_level_ratings() {
     local table=$ROOT/search/strength.h
@@ -103,6 +101,38 @@ read_level_ratings() {
         on && /^\}\};/ { exit }
         on { line = $0; sub(/\},[ \t]*$/, "", line); n = split(line, f, ","); gsub(/[^0-9]/, "", f[n]); print f[n] }' "$table")
     [ ${#LEVEL_RATINGS[@]} -ge 2 ] || { echo "no level table in $table" >&2; exit 2; }
+}
+
+# Every stored pairing, its games, the fits and the level table against the engine's.
+report() {
+    local files=() anchored=() with_stockfish=() file pairing fit table
+    for file in "$STORE"/*.pgn.xz; do [ -e "$file" ] && files+=("$file"); done
+    [ ${#files[@]} -gt 0 ] || { echo "no games in $STORE" >&2; exit 2; }
+    echo "Pairings (the first-named player's score):"
+    for file in "${files[@]}"; do
+        pairing=$(basename "$file" .pgn.xz)
+        # shellcheck disable=SC2046
+        elo_line "$pairing" $(xz -dc "$file" | count_results "Kestrove-${pairing%%-vs-*}")
+    done
+    # Phalanx is left out of the fits: a clean sweep fixes no rating.
+    echo
+    echo "Ratings, ${ANCHOR[0]} at ${ANCHOR[1]}:"
+    mapfile -t anchored < <(printf '%s\n' "${files[@]}" | grep -v -e phalanx -e stockfish)
+    mapfile -t with_stockfish < <(printf '%s\n' "${files[@]}" | grep -v phalanx)
+    fit=$(python3 "$HERE/fit_ratings.py" --levels Kestrove "${ANCHOR[@]}" "${anchored[@]}") || exit 2
+    echo "$fit"
+    echo
+    echo "The same games on Stockfish's scale:"
+    python3 "$HERE/fit_ratings.py" "${STOCKFISH_SCALE[@]}" "${with_stockfish[@]}" || exit 2
+    echo
+    read_level_ratings
+    table=$(sed -n '/^level table/,$p' <<<"$fit" | awk 'NR > 1 { print $2 }' | paste -sd' ')
+    if [ "$table" = "${LEVEL_RATINGS[*]}" ]; then
+        echo "The level table (search/strength.h) is the fit's: ${LEVEL_RATINGS[*]}"
+    else
+        echo "The level table (search/strength.h) is ${LEVEL_RATINGS[*]}, the fit gives $table"
+        exit 1
+    fi
 }
 
 # The elo key for a player's name: a level's rating, or the midpoint of two.
@@ -131,43 +161,49 @@ setting_dir() {  # WORK_DIR NAME
     echo "$dir"
 }
 
-play() {  # KESTROVE OUT_DIR WORK_DIR A B GAMES
-    local kestrove=$1 out=$2 work=$3 a=$4 b=$5 games=$6 a_dir b_cmd b_dir="" b_name b_proto=xb b_opts=""
+# One pairing's match, its games added to the pairing's stored ones.
+play() {  # KESTROVE WORK_DIR A B GAMES
+    local kestrove=$1 work=$2 a=$3 b=$4 games=$5 a_dir second=() store new
     a_dir=$(setting_dir "$work" "$a") || exit 2
     case $b in
-        fairymax | phalanx) b_cmd=$b b_name=$b ;;
+        fairymax | phalanx) second=(--second "$b" --second-name "$b") ;;
         stockfish-skill-[0-9] | stockfish-skill-1[0-9] | stockfish-skill-20)
-            b_cmd=stockfish b_name=$b b_proto=uci b_opts="Skill Level=${b#stockfish-skill-}"
-            ;;
+            second=(--second stockfish --second-name "$b" --second-uci
+                    --second-options "Skill Level=${b#stockfish-skill-}") ;;
         *)
-            b_dir=$(setting_dir "$work" "$b") || exit 2
-            b_cmd=$kestrove b_name=Kestrove-$b
-            ;;
+            second=(--second "$kestrove" --second-name "Kestrove-$b" --second-dir "$(setting_dir "$work" "$b")") ||
+                exit 2 ;;
     esac
-    XM_PGN="$out/$a-vs-$b.pgn" XM_NAMES="Kestrove-$a,$b_name" XM_B_DIR=$b_dir XM_B_OPTS=$b_opts \
-        "$XMATCH" "$kestrove" "$a_dir" "$b_cmd" "$b_proto" "$games" "$TIME_CONTROL" \
-        "${ADJUDICATION[@]}" | tee -a "$out/$a-vs-$b.txt"
+    new=$work/$a-vs-$b.pgn
+    rm -f "$new"
+    "$ROOT/tools/match.sh" --first "$kestrove" --first-dir "$a_dir" --first-name "Kestrove-$a" "${second[@]}" \
+        --openings "$HERE/openings.pgn" --hash 64 "$games" "$TIME_CONTROL" "$new" -- "${ADJUDICATION[@]}"
+    [ -s "$new" ] || return 0
+    # Pairings may be played by several runs at once: one adds at a time.
+    store=$STORE/$a-vs-$b.pgn.xz
+    (
+        flock 9
+        { [ -e "$store" ] && xz -dc "$store"; cat "$new"; } | xz -9e -T1 >"$store.new" && mv "$store.new" "$store"
+    ) 9<"$STORE"
 }
 
-[ $# -ge 2 ] || usage
-if [ "$1" = --summary ]; then
-    summary "$2"
-    exit 0
+if [ $# -eq 0 ]; then
+    report
+    exit $?
 fi
-kestrove=$(realpath "$1") out=$2
+[ "$1" = play ] && [ $# -ge 2 ] || usage
+kestrove=$(realpath "$2")
 shift 2
 [ -x "$kestrove" ] || { echo "no engine at $kestrove" >&2; exit 2; }
-[ -x "$XMATCH" ] || { echo "no match script at $XMATCH (set XMATCH)" >&2; exit 2; }
-mkdir -p "$out"
-out=$(realpath "$out")
+mkdir -p "$STORE"
 read_level_ratings
-# The engines' working folders (book, configuration) live outside OUT_DIR.
+# The engines' working folders (book, configuration), apart from the store.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ $# -gt 0 ] || set -- "${DEFAULT_PLAN[@]}"
 for pairing in "$@"; do
     read -r a b games <<<"$pairing"
     [ -n "${games:-}" ] || usage
-    play "$kestrove" "$out" "$work" "$a" "$b" "$games"
+    play "$kestrove" "$work" "$a" "$b" "$games"
 done
-summary "$out"
+report

@@ -10,6 +10,7 @@
 
 #include "board/keys.h"
 #include "board/notation.h"
+#include "movegen/game_end.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ Engine::Engine(const DataFolders& folders, UserMessages& messages) : dataFolders
     initKeys();
     searcher_ = std::make_unique<Searcher>(*game_, *table_, clock_);
     tellTableReduced(*table_, messages);
-    book_ = std::make_unique<OpeningBook>(*game_, *searcher_);
+    book_ = std::make_unique<OpeningBook>(*game_);
     if (!book_->hasTable()) messages.tellUser("Could not allocate the opening book's table; playing without a book");
 }
 
@@ -63,7 +64,7 @@ void Engine::setUpStartPosition() {
 
 bool Engine::loadBook() { return book_->load(dataFolders_.locate(BOOK_FILE_NAME, dataFilePath_)); }
 
-bool Engine::checkEndOfGame() { return searcher_->checkIfEndOfGame(game_->current(), 0); }
+bool Engine::checkEndOfGame() { return markEndOfGame(*game_, generator_); }
 
 Move Engine::findLegalMove(const char* text) {
     // The text may live in moveToText's own buffer: compare with a copy.

@@ -118,7 +118,7 @@ GoLimits UciEngine::readGoLimits(WordCursor& words) {
 // A legal move not yet chosen is kept; any other word is passed over. None
 // kept leaves every move to the search.
 void UciEngine::addSearchMove(const char* text) {
-    const Move m = findLegalMoveNamed(text);
+    const Move m = engine_.findLegalMove(text);
     if (m.isEmpty() || searchMoveCount_ == MAX_MOVES_PER_POSITION) return;
     const Move* begin = searchMoves_.data();
     const Move* end = begin + searchMoveCount_;
@@ -312,15 +312,10 @@ Move UciEngine::expectedReply(const Move& best) {
 // as identity bytes; empty when there is none.
 template <typename Wanted>
 Move UciEngine::findLegalMove(Wanted wanted) {
-    for (const Move& m : legalMoves(game_, generator_)) {
+    for (const Move& m : engine_.legalMoves()) {
         if (wanted(m)) return m;
     }
     return Move{};
-}
-
-// The legal move written `text` in coordinate notation; empty when none is.
-Move UciEngine::findLegalMoveNamed(const char* text) {
-    return findLegalMove([text](const Move& candidate) { return std::strcmp(moveToText(candidate), text) == 0; });
 }
 
 // Makes `m` when it is legal in the current position (the caller takes it back).

@@ -157,7 +157,6 @@ private:
     Move expectedReply(const Move& best);
     template <typename Wanted>
     Move findLegalMove(Wanted wanted);
-    Move findLegalMoveNamed(const char* text);
     bool makeLegalMove(const Move& m);
     void perft(std::int64_t depth);
     bool serveDuringSearch(char* line);

@@ -22,7 +22,7 @@
 //   nobook    any          no book for the rest of the run (console only)
 //   batch     1 or more    run the lines of a file
 //   perft     1 or more    count the move paths to a depth
-//   uci       any          UCI mode for the rest of the run (engine/uci.h)
+//   uci       any          UCI mode for the rest of the run (engine/uci/uci.h, handed over by engine/play.cpp)
 // A line naming no command is tried as a move when it is a single token.
 #include <cstring>
 

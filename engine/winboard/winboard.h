@@ -78,7 +78,7 @@ private:
     static const Command commandTable[];
     static bool argumentCountFits(int count, Arguments rule);
 
-    // engine.cpp
+    // winboard.cpp
     void handlePersonToMove();
     void setForceMode();
     void showBoardIfChanged();

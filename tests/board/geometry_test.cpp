@@ -115,12 +115,6 @@ TEST(Game, Killers) {
     r.storeKiller(m3);
     EXPECT_TRUE(r.killers[0].sameIdentity(m3));
     EXPECT_TRUE(r.killers[1].sameIdentity(m1));
-    int bonus = 0;
-    EXPECT_TRUE(r.killerBonus(makeMoveRecord(G1, F3, 0, QUEEN), bonus));
-    EXPECT_EQ(bonus, 2);
-    EXPECT_TRUE(r.killerBonus(m1, bonus));
-    EXPECT_EQ(bonus, 1);
-    EXPECT_FALSE(r.killerBonus(m2, bonus));
 }
 
 TEST(Game, LowMaterial) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::uint16_t TEST_HASH_SIZE_MB = 1;
-
 std::deque<int>& draws() {
     static std::deque<int> queue;
     return queue;
@@ -33,9 +31,8 @@ std::size_t scriptedDrawsLeft() { return draws().size(); }
 
 BookTest::BookTest(std::uint32_t capacity)
     : game(std::make_unique<Game>()),
-      table(std::make_unique<TranspositionTable>(TEST_HASH_SIZE_MB)),
-      search(std::make_unique<Searcher>(*game, *table, clock)),
-      book(std::make_unique<OpeningBook>(*game, *search, capacity)) {
+      book(std::make_unique<OpeningBook>(*game, capacity)) {
+    // The position keys are drawn as the engine draws them at start-up.
     initKeys();
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "kestrove_book_" + std::string(info->test_suite_name()) + "_" + info->name();

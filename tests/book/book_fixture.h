@@ -1,4 +1,4 @@
-// Shared set-up of the opening book tests: a game, a searcher and a book,
+// Shared set-up of the opening book tests: a game and a book,
 // and book files written into a temporary folder.
 #pragma once
 
@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "book/opening_book.h"
-#include "search/clock.h"
-#include "search/searcher.h"
 
 class BookTest : public testing::Test {
 protected:
@@ -32,9 +30,6 @@ protected:
     static std::vector<std::string> childMoves(const BookEntry* entry);
 
     std::unique_ptr<Game> game;
-    Clock clock;
-    std::unique_ptr<TranspositionTable> table;
-    std::unique_ptr<Searcher> search;
     std::unique_ptr<OpeningBook> book;
     std::filesystem::path folder;
     std::string bookPath;  // the one book file of the test

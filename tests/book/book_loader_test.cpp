@@ -215,7 +215,7 @@ TEST_F(BookTest, AFailedTableAllocationLeavesAnEmptyBook) {
     for (const int granted : {0, 1}) {
         SCOPED_TRACE(granted);
         allocationsLeft = granted;
-        OpeningBook starved(*game, *search, BOOK_CAPACITY, allocateWhileLeft);
+        OpeningBook starved(*game, BOOK_CAPACITY, allocateWhileLeft);
         EXPECT_FALSE(starved.hasTable());
         EXPECT_EQ(starved.capacity(), 0u);
         EXPECT_FALSE(starved.load(path.c_str()));

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "engine_process.h"
+#include "kestrove_version.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::string FEATURES =
-    "feature analyze=0 colors=0 draw=0 myname=\"Kestrove 4.2.7\" name=0 ping=1 time=0 variants=\"normal\" ";
+const std::string FEATURES = "feature analyze=0 colors=0 draw=0 myname=\"" KESTROVE_NAME " " KESTROVE_VERSION
+                             "\" name=0 ping=1 time=0 variants=\"normal\" ";
 
 struct ExchangeCase {
     const char* name;

@@ -11,6 +11,7 @@
 
 #include "engine/uci/go_limits.h"
 #include "engine_process.h"
+#include "kestrove_version.h"
 #include "search/strength.h"
 
 namespace {
@@ -21,7 +22,7 @@ const std::string ELO_MIN = std::to_string(MIN_LEVEL_ELO);
 const std::string ELO_MAX = std::to_string(MAX_LEVEL_ELO);
 
 Lines handshake(const std::string& hashDefault) {
-    return {"id name Kestrove 4.2.7",
+    return {"id name " KESTROVE_NAME " " KESTROVE_VERSION,
             "id author the Kestrove developers",
             "option name Hash type spin default " + hashDefault + " min 1 max 65535",
             "option name OwnBook type check default true",

@@ -14,6 +14,7 @@
 #   engine/uci       board, movegen, eval, search, book, engine/core
 #   engine           (engine/*.cpp, the program's own files) all of the above, both front ends
 # Every layer may include its own files, and the standard library's headers.
+# A name without a folder is a header the build generates (the version).
 #
 #   check_layers.sh SOURCE_ROOT
 set -euo pipefail
@@ -55,6 +56,7 @@ for layer in board movegen eval search book engine/core engine/winboard engine/u
   for file in "${files[@]}"; do
     while IFS= read -r included; do
       target=$(layer_of "$included")
+      [ -z "$target" ] && continue
       if [[ "$allowed" != *" $target "* ]]; then
         echo "$file includes \"$included\": $layer may include only$allowed" >&2
         failures=$((failures + 1))

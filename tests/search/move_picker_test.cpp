@@ -1,18 +1,43 @@
-// The tree's move picker against the root's one-scan-per-pick picker, the
-// order the search's node counts were made with: lists of every length with
-// many equal scores and some moves done before the first pick (the losing
-// captures of a quiescence list), each move marked done as it is picked.
+// Move ordering: the scores the picker writes (bands, hash move, killers,
+// history), the killer slots, and the order of picking. The tree's picker is
+// held against the root's one-scan-per-pick order, the order the search's
+// node counts were made with: random lists of every length with many equal
+// scores and some moves done before the first pick (the losing captures of
+// a quiescence list), and the scored lists of real positions, each move
+// marked done as it is picked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "board/attack.h"
+#include "board/notation.h"
+#include "movegen/generator.h"
 #include "search/move_picker.h"
-#include "search/searcher.h"
+#include "support/position.h"
 
 namespace {
+
+Move* findMove(PlyRecord& ply, const char* text) {
+    for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
+        if (std::strcmp(moveToText(*m), text) == 0) return m;
+    }
+    return nullptr;
+}
+
+constexpr int DONE = -32768;  // expected: marked done, not scored
+
+// Generates the list of the game's current position as the search does.
+void generate(Game& game, MoveSelection selection) {
+    PlyRecord& ply = game.current();
+    Square checker = 0;
+    setCheckFlags(ply, checker);
+    MoveGenerator generator;
+    generator.generateMoves(ply, selection, checker);
+}
 
 constexpr int LISTS_PER_LENGTH = 40;
 constexpr int LONGEST_LIST = 70;
@@ -44,28 +69,153 @@ std::vector<std::uint32_t> pickAll(Pick pick) {
     return order;
 }
 
+// The root's order of a list: one scan per pick over a copy of it.
+std::vector<std::uint32_t> scanOrder(const Move* start, const Move* end) {
+    std::vector<Move> copy(start, end);
+    PlyRecord list;
+    list.listStart = copy.data();
+    list.listEnd = copy.data() + copy.size();
+    return pickAll([&] { return MovePicker::pickInPlace(list); });
+}
+
 }  // namespace
 
-TEST(MovePicker, PicksInTheOrderOfOneScanPerPick) {
+TEST(MovePicker, WritesTheOrderingBands) {
+    using enum MoveSelection;
+    struct Case {
+        const char* fen;
+        const char* moves;
+        MoveSelection selection;
+        const char* move;
+        int expected;
+    };
+    const Case cases[] = {
+        // A safe pawn takes a queen that has just arrived: capture + recapture.
+        {"4k3/2q5/8/8/8/8/3P4/4K3 b", "c7c3", AllMoves, "d2c3", 7975},
+        // The queen takes a defended pawn: losing; never searched in quiescence.
+        {"4k3/8/4p3/3p4/8/8/8/3QK3 w", "", AllMoves, "d1d5", -987},
+        {"4k3/8/4p3/3p4/8/8/8/3QK3 w", "", Captures, "d1d5", DONE},
+        // A pawn takes a defended queen: still good.
+        {"4k3/8/2p5/3q4/4P3/8/8/4K3 w", "", Captures, "e4d5", 975 - 50 + 6000},
+        // Knight takes a defended bishop: an unsafe equal trade.
+        {"4k3/8/2p5/3b4/8/4N3/8/4K3 w", "", AllMoves, "e3d5", 4040},
+        // A knight forking king and queen: 500 + 65 + the minimum history 100.
+        {"4k3/1q6/8/8/2N5/8/8/4K3 w", "", AllMoves, "c4d6", 665},
+        {"4k3/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8q", 5875},
+        {"4k3/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8r", 2400},
+        {"4k3/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8n", 2225},
+        {"1k6/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8q", 2887},
+        {"1k6/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8r", 1150},
+        {"1k6/P7/8/8/8/8/8/4K3 w", "", AllMoves, "a7a8b", 1062},
+        // En passant: a quiet pawn move in a full-width list, the pawn trade
+        // it is in a capture-mode list.
+        {"4k3/4p3/8/3P4/8/8/8/4K3 b", "e7e5", AllMoves, "d5e6", 100},
+        {"4k3/4p3/8/3P4/8/8/8/4K3 b", "e7e5", Captures, "d5e6", 6100},
+    };
     auto game = std::make_unique<Game>();
-    Clock clock;
-    TranspositionTable table(1);
-    Searcher searcher(*game, table, clock);
+    const HistoryTable history{};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(setUpPosition(*game, c.fen)) << c.fen;
+        ASSERT_TRUE(playMoves(*game, c.moves)) << c.fen;
+        PlyRecord& ply = game->current();
+        generate(*game, c.selection);
+        const MovePicker picker(ply, c.selection, history, Move{});
+        Move* m = findMove(ply, c.move);
+        ASSERT_NE(m, nullptr) << c.fen << " " << c.move;
+        if (c.expected == DONE) {
+            EXPECT_TRUE(m->flags & MOVE_DONE) << c.fen << " " << c.move;
+        } else {
+            EXPECT_FALSE(m->flags & MOVE_DONE) << c.fen << " " << c.move;
+            EXPECT_EQ(m->score, c.expected) << c.fen << " " << c.move;
+        }
+    }
+}
+
+// Hash move first, then killers by slot, then history: 65,536 has low bits
+// 0 (the minimum 100), 12,800 gives 200. Killers match by their squares
+// alone: the first one's record claims a promotion that a1a5 is not.
+TEST(MovePicker, HashMoveKillersAndHistory) {
+    auto game = std::make_unique<Game>();
+    ASSERT_TRUE(setUpPosition(*game, "4k3/8/8/8/8/8/8/R3K3 w"));
+    PlyRecord& ply = game->current();
+    generate(*game, MoveSelection::AllMoves);
+    ply.clearKillers();
+    ply.storeKiller(makeMoveRecord(A1, A5, 0, QUEEN));
+    ply.storeKiller(makeMoveRecord(A1, A6));
+    HistoryTable history{};
+    historyOf(history, makeMoveRecord(A1, A3)) = 65536;
+    historyOf(history, makeMoveRecord(A1, A4)) = 12800;
+    MovePicker picker(ply, MoveSelection::AllMoves, history, makeMoveRecord(A1, A2));
+    const struct {
+        const char* move;
+        int score;
+    } expected[] = {{"a1a2", 7000}, {"a1a5", 3016}, {"a1a6", 3008}, {"a1a3", 100}, {"a1a4", 200}};
+    for (const auto& e : expected) {
+        Move* m = findMove(ply, e.move);
+        ASSERT_NE(m, nullptr) << e.move;
+        EXPECT_EQ(m->score, e.score) << e.move;
+    }
+    // The picker hands out the hash move, then the killers by slot.
+    for (const char* move : {"a1a2", "a1a5", "a1a6"}) {
+        Move* m = picker.next();
+        ASSERT_NE(m, nullptr) << move;
+        EXPECT_STREQ(moveToText(*m), move);
+        m->flags |= MOVE_DONE;
+    }
+}
+
+// Killers: m1, m2, m2 leaves m2 first; m3 replaces m1 behind it; m2 again
+// changes nothing.
+TEST(MoveOrdering, KillerSlots) {
+    PlyRecord ply;
+    const Move m1 = makeMoveRecord(G1, F3), m2 = makeMoveRecord(B1, C3), m3 = makeMoveRecord(F1, C4);
+    ply.storeKiller(m1);
+    ply.storeKiller(m2);
+    ply.storeKiller(m2);
+    EXPECT_TRUE(ply.killers[0].sameIdentity(m2));
+    EXPECT_TRUE(ply.killers[1].sameIdentity(m1));
+    ply.storeKiller(m3);
+    EXPECT_TRUE(ply.killers[0].sameIdentity(m2));
+    EXPECT_TRUE(ply.killers[1].sameIdentity(m3));
+    ply.storeKiller(m2);
+    EXPECT_TRUE(ply.killers[0].sameIdentity(m2));
+    EXPECT_TRUE(ply.killers[1].sameIdentity(m3));
+    EXPECT_EQ(ply.killerCount, 2);
+}
+
+// The root's pick: the earlier of equal scores, nothing once all are done,
+// and no move changes its place.
+TEST(MovePicker, PicksInPlaceTheFirstOfTheHighestScore) {
+    auto game = std::make_unique<Game>();
+    PlyRecord& ply = game->current();
+    MoveGenerator generator;
+    generator.generateMoves(ply, MoveSelection::AllMoves, 0);
+    ASSERT_GE(ply.moveCountInList(), 3);
+    for (Move* m = ply.listStart; m != ply.listEnd; ++m) m->score = 5;
+    ply.listStart[1].score = 9;
+    ply.listStart[2].score = 9;
+    const std::vector<Move> before(ply.listStart, ply.listEnd);
+    EXPECT_EQ(MovePicker::pickInPlace(ply), &ply.listStart[1]);  // ties: the earlier
+    ply.listStart[1].flags |= MOVE_DONE;
+    EXPECT_EQ(MovePicker::pickInPlace(ply), &ply.listStart[2]);
+    for (Move* m = ply.listStart; m != ply.listEnd; ++m) m->flags |= MOVE_DONE;
+    EXPECT_EQ(MovePicker::pickInPlace(ply), nullptr);
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(ply.listStart[i].sameIdentity(before[i])) << i;
+}
+
+TEST(MovePicker, PicksInTheOrderOfOneScanPerPick) {
     std::mt19937 random(7);
     for (int length = 0; length <= LONGEST_LIST; ++length) {
         for (int trial = 0; trial < LISTS_PER_LENGTH; ++trial) {
             const std::vector<Move> list = randomList(random, length);
+            const std::vector<std::uint32_t> expected = scanOrder(list.data(), list.data() + length);
 
-            PlyRecord& root = game->current();
-            std::copy(list.begin(), list.end(), root.listStart);
-            root.listEnd = root.listStart + length;
-            const std::vector<std::uint32_t> expected = pickAll([&] { return searcher.pickNextMove(root); });
-
+            // A capture-mode list may have moves done before its first pick.
             std::vector<Move> copy = list;
             PlyRecord node;
             node.listStart = copy.data();
             node.listEnd = copy.data() + length;
-            MovePicker picker(node);
+            MovePicker picker(node, MoveSelection::Captures);
             EXPECT_EQ(pickAll([&] { return picker.next(); }), expected) << "length " << length;
 
             // A full-width list has no move done before its first pick.
@@ -73,8 +223,35 @@ TEST(MovePicker, PicksInTheOrderOfOneScanPerPick) {
                 std::none_of(list.begin(), list.end(), [](const Move& m) { return (m.flags & MOVE_DONE) != 0; });
             if (!noneDone) continue;
             copy = list;
-            MovePicker fullWidthPicker(node, true);
+            MovePicker fullWidthPicker(node, MoveSelection::AllMoves);
             EXPECT_EQ(pickAll([&] { return fullWidthPicker.next(); }), expected) << "length " << length;
+        }
+    }
+}
+
+// The same for the lists of real positions, scored by the picker itself:
+// quiet moves tie at the minimum history, and quiescence lists start with
+// their losing captures done.
+TEST(MovePicker, ScoredListsArePickedInTheOrderOfOneScanPerPick) {
+    using enum MoveSelection;
+    const char* const positions[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w",
+        "4k3/8/4p3/3p4/8/8/8/3QK3 w",
+        "r1bq1rk1/pppnn1bp/3p2p1/3Pp3/2P1Pp2/2N2P2/PP2BBPP/R2QNRK1 w",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w",
+        "4k3/8/8/8/8/8/3q4/4K3 w",  // in check: evasions
+    };
+    auto game = std::make_unique<Game>();
+    HistoryTable history{};
+    historyOf(history, makeMoveRecord(E2, A6)) = 64 * 150;
+    for (const char* fen : positions) {
+        for (const MoveSelection selection : {AllMoves, Captures}) {
+            ASSERT_TRUE(setUpPosition(*game, fen)) << fen;
+            generate(*game, selection);
+            PlyRecord& ply = game->current();
+            MovePicker picker(ply, selection, history, Move{});
+            const std::vector<std::uint32_t> expected = scanOrder(ply.listStart, ply.listEnd);
+            EXPECT_EQ(pickAll([&] { return picker.next(); }), expected) << fen;
         }
     }
 }

@@ -1,7 +1,7 @@
 // The search end to end: mates with their exact scores and the early stop,
 // traps avoided, material won, the single-move shortcut, the aspiration
 // re-search in the thinking lines, legality of the result, the limits of the
-// game record and reproducible node counts.
+// game record, reproducible node counts and the principal variation table.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "board/keys.h"
 #include "board/notation.h"
 #include "engine/winboard/thinking.h"
+#include "movegen/game_end.h"
 #include "search/searcher.h"
 #include "support/position.h"
 
@@ -29,6 +30,7 @@ struct SearchFixture {
     Clock clock;
     TranspositionTable table{TEST_HASH_MB};
     std::unique_ptr<Searcher> searcher;
+    MoveGenerator generator;
 
     SearchFixture() {
         std::srand(TEST_SEED);
@@ -38,7 +40,7 @@ struct SearchFixture {
     void setUp(const std::string& fen) {
         ASSERT_TRUE(setUpPosition(*game, fen)) << fen;
         searcher->renewTable();
-        searcher->checkIfEndOfGame(game->current(), 0);
+        markEndOfGame(*game, generator);
     }
     std::string search(int depth, std::uint32_t timeLimit = NO_TIME_LIMIT) {
         searcher->findBestMove(static_cast<std::uint16_t>(depth), clock.read(), timeLimit);
@@ -287,38 +289,26 @@ TEST(Search, StaysInsideTheGameRecord) {
         to.listStart = to.listEnd = f.game->moveStack.data() + c.listOffset;
         f.game->currentPly = static_cast<std::uint16_t>(c.ply);
         f.searcher->renewTable();
-        f.searcher->checkIfEndOfGame(f.game->current(), 0);
+        markEndOfGame(*f.game, f.generator);
         f.search(5);
         EXPECT_TRUE(f.bestMoveIsLegal()) << c.ply;
         EXPECT_EQ(f.game->currentPly, c.ply);
     }
 }
 
-TEST(EndOfGame, ClassifiesFinishedPositions) {
-    struct Case {
-        const char* fen;
-        const char* moves;
-        bool ended;
-        std::uint16_t flag;
-    };
-    const Case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "f2f3 e7e5 g2g4 d8h4", true, CHECKMATE},
-        {"k7/8/1QK5/8/8/8/8/8 b", "", true, STALEMATE},
-        {"8/8/8/8/8/2k5/1q6/K7 w", "", true, CHECKMATE},
-        // Only pseudo-legal moves of a pinned bishop are left: stalemate.
-        {"7k/8/8/8/8/8/2r5/KB5r w", "", true, STALEMATE},
-        {"4k3/8/8/8/8/8/8/4K3 w", "", true, MATERIAL_DRAW},
-        {"4k3/8/8/8/8/8/3q4/4K3 w", "", false, IN_CHECK},
-        {"4k3/8/8/8/8/8/8/R3K3 b", "", false, 0},
-    };
-    for (const Case& c : cases) {
-        SearchFixture f;
-        ASSERT_TRUE(setUpPosition(*f.game, c.fen)) << c.fen;
-        ASSERT_TRUE(playMoves(*f.game, c.moves)) << c.fen;
-        EXPECT_EQ(f.searcher->checkIfEndOfGame(f.game->current(), 0), c.ended) << c.fen;
-        if (c.flag != 0) {
-            EXPECT_TRUE(f.game->current().stateFlags & c.flag) << c.fen;
-        }
-        EXPECT_GT(f.game->current().moveCount + (c.ended ? 1 : 0), 0) << c.fen;
-    }
+// updatePv(3, m) with row 4 holding x y: row 3 reads m x y, row 4 is empty.
+TEST(Search, PrincipalVariationTakesTheRowBelow) {
+    SearchFixture f;
+    Searcher& searcher = *f.searcher;
+    const Move m = makeMoveRecord(E2, E4), x = makeMoveRecord(E7, E5), y = makeMoveRecord(G1, F3);
+    searcher.updatePv(5, y);
+    searcher.updatePv(4, x);
+    searcher.updatePv(3, m);
+    const PvTable& pv = searcher.pvTable();
+    EXPECT_TRUE(pv[3][3].sameIdentity(m));
+    EXPECT_TRUE(pv[3][4].sameIdentity(x));
+    EXPECT_TRUE(pv[3][5].sameIdentity(y));
+    EXPECT_TRUE(pv[3][6].isEmpty());
+    for (int column = 4; column < PV_PLIES; ++column) EXPECT_TRUE(pv[4][column].isEmpty());
+    searcher.updatePv(PV_PLIES, m);  // beyond the table: nothing happens
 }

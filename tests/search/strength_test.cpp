@@ -11,6 +11,7 @@
 
 #include "board/keys.h"
 #include "board/notation.h"
+#include "movegen/game_end.h"
 #include "search/strength.h"
 #include "support/position.h"
 
@@ -99,13 +100,14 @@ struct LevelFixture {
     Clock clock;
     TranspositionTable table{TEST_HASH_MB};
     std::unique_ptr<Searcher> searcher = std::make_unique<Searcher>(*game, table, clock);
+    MoveGenerator generator;
 
     LevelFixture() { initKeys(); }
 
     void setUp(const std::string& fen) {
         ASSERT_TRUE(setUpPosition(*game, fen)) << fen;
         searcher->renewTable();
-        searcher->checkIfEndOfGame(game->current(), 0);
+        markEndOfGame(*game, generator);
     }
     // The level's search and choice, as the front ends make them (full
     // strength to a fixed depth: the tests have no clock).
@@ -125,7 +127,7 @@ struct LevelFixture {
     int scoreAfter(const std::string& move) {
         if (!makeMoveFromText(*game, move.c_str())) return -INFINITE_SCORE;
         searcher->renewTable();
-        searcher->checkIfEndOfGame(game->current(), 0);
+        markEndOfGame(*game, generator);
         searcher->findBestMove(JUDGING_DEPTH, clock.read(), NO_TIME_LIMIT);
         const int score = -searcher->rootScore;
         game->takeBack();

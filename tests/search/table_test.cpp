@@ -10,6 +10,7 @@
 
 #include "board/keys.h"
 #include "board/notation.h"
+#include "movegen/game_end.h"
 #include "search/searcher.h"
 #include "support/position.h"
 
@@ -128,6 +129,7 @@ struct TableFixture {
     Clock clock;
     TranspositionTable table{1};
     std::unique_ptr<Searcher> searcher;
+    MoveGenerator generator;
     TableFixture() {
         std::srand(7);
         initKeys();
@@ -178,14 +180,14 @@ TEST(TranspositionTable, CollisionsAndStaleEntries) {
     const int depth = 4;
     TableFixture clean;
     ASSERT_TRUE(setUpPosition(*clean.game, fen));
-    clean.searcher->checkIfEndOfGame(clean.game->current(), 0);
+    markEndOfGame(*clean.game, clean.generator);
     clean.searcher->findBestMove(depth, 0, 1u << 30);
     const std::string cleanMove = moveToText(clean.searcher->bestMove);
     ASSERT_EQ(cleanMove, "d2d5");
 
     TableFixture f;
     ASSERT_TRUE(setUpPosition(*f.game, fen));
-    f.searcher->checkIfEndOfGame(f.game->current(), 0);
+    markEndOfGame(*f.game, f.generator);
     // Black to move after Rxd5: a move from an empty square cannot be played.
     plantEntry(*f.game, *f.searcher, "d2d5", makeMoveRecord(B7, B6), 5000);
     f.searcher->findBestMove(depth, 0, 1u << 30);

@@ -33,9 +33,13 @@ check_installed_lookup "$ROOT" "$PREFIX"
 program="$ROOT$PREFIX/games/kestrove"
 mkfifo "$ROOT/never-ending"
 run_args() { timeout "${LIMIT:-20}" "$program" "$@" <>"$ROOT/never-ending" 2>"$ROOT/stderr"; }
-version=$(sed -n 's/.*ENGINE_VERSION = "\(.*\)";/\1/p' "$SOURCE/engine/core/identity.h")
+# The name and version are the project's, as the build generated them.
+name=$(sed -n 's/^#define KESTROVE_NAME "\(.*\)"$/\1/p' "$BUILD/generated/kestrove_version.h")
+version=$(sed -n 's/^#define KESTROVE_VERSION "\(.*\)"$/\1/p' "$BUILD/generated/kestrove_version.h")
 out=$(run_args --version); status=$?
-[ "$status" -eq 0 ] && [ "$out" = "Kestrove $version" ] || fail "--version: status $status, \"$out\""
+[ "$status" -eq 0 ] && [ -n "$version" ] && [ "$out" = "$name $version" ] || fail "--version: status $status, \"$out\""
+head -n 1 "$ROOT$PREFIX/share/man/man6/kestrove.6" | grep -qF "\"$name $version\"" ||
+  fail "the man page does not name $name $version"
 out=$(run_args --help); status=$?
 [ "$status" -eq 0 ] && grep -q '^Usage: kestrove ' <<<"$out" || fail "--help: status $status, \"$out\""
 out=$(run_args eval); status=$?

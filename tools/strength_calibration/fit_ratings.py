@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Ratings of every player in a set of PGN files, tied to one anchor.
 
-    fit_ratings.py [--known NAME=RATING/SD]... ANCHOR_NAME ANCHOR_RATING FILE.pgn...
+    fit_ratings.py [--known NAME=RATING/SD]... [--levels ENGINE] ANCHOR_NAME ANCHOR_RATING FILE.pgn[.xz]...
 
 Each game counts as a result of the logistic Elo model (a draw as half a win
 for each side); the ratings are the ones that make the results most likely,
@@ -18,7 +18,15 @@ players near it as far as its error allows, no more.
 After the ratings comes each step between settings of one engine (players
 named ENGINE-...) next to each other in rating, with its own margin: how
 well the fit knows the gap, whatever the error of the scale as a whole.
+
+--levels ENGINE ends with the ratings of that engine's settings (players
+named ENGINE-..., halfway settings named with a "+" left out) as shown, to
+the nearest ten (a five to the even ten), weakest first: the level table as
+the engine carries it.
+
+Game files may be compressed with xz (FILE.pgn.xz).
 """
+import lzma
 import math
 import re
 import sys
@@ -33,7 +41,8 @@ def read_games(paths):
     games = []
     for path in paths:
         white = black = None
-        with open(path, encoding="utf-8", errors="replace") as pgn:
+        opener = lzma.open if path.endswith(".xz") else open
+        with opener(path, "rt", encoding="utf-8", errors="replace") as pgn:
             for line in pgn:
                 match = TAG.match(line)
                 if not match:
@@ -101,15 +110,19 @@ def fit(games, anchor, anchor_rating, known=None):
     free = [p for p in players if p != anchor]
     index = {p: i for i, p in enumerate(free)}
     rating = {p: anchor_rating for p in players}
+    # Games alike (the same players, colours and result) count together.
+    alike = defaultdict(int)
+    for game in games:
+        alike[game] += 1
     for _ in range(100):
         gradient = [0.0] * len(free)
         hessian = [[0.0] * len(free) for _ in free]
-        for white, black, score in games:
+        for (white, black, score), count in alike.items():
             e = expected(rating[white], rating[black])
-            weight = e * (1 - e) / ELO_SCALE**2
+            weight = count * e * (1 - e) / ELO_SCALE**2
             for player, sign in ((white, 1), (black, -1)):
                 if player in index:
-                    gradient[index[player]] += sign * (score - e) / ELO_SCALE
+                    gradient[index[player]] += count * sign * (score - e) / ELO_SCALE
             for p in (white, black):
                 for q in (white, black):
                     if p in index and q in index:
@@ -146,9 +159,13 @@ def parse_known(text):
 def main():
     args = sys.argv[1:]
     known = {}
-    while len(args) >= 2 and args[0] == "--known":
-        name, value = parse_known(args[1])
-        known[name] = value
+    levels = None
+    while len(args) >= 2 and args[0] in ("--known", "--levels"):
+        if args[0] == "--known":
+            name, value = parse_known(args[1])
+            known[name] = value
+        else:
+            levels = args[1]
         args = args[2:]
     if len(args) < 3:
         sys.exit(__doc__)
@@ -180,6 +197,15 @@ def main():
     for ladder in engines.values():
         for upper, lower in zip(ladder, ladder[1:]):
             print(f"{upper + ' over ' + lower:<44} {rating[upper] - rating[lower]:5.0f} {margin(upper, lower):6.0f}")
+    if levels is not None:
+        settings = [p for p in reversed(ranked) if p.startswith(levels + "-") and "+" not in p]
+        if not settings:
+            sys.exit(f"--levels {levels}: no player named {levels}-...")
+        print()
+        print(f"{'level table':<20} {'rating':>7}")
+        for p in settings:
+            # The rating as shown above, to the nearest ten (a five to the even ten).
+            print(f"{p[len(levels) + 1:]:<20} {round(round(rating[p]), -1):7d}")
 
 
 if __name__ == "__main__":

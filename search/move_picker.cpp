@@ -1,4 +1,4 @@
-#include "movegen/scorer.h"
+#include "search/move_picker.h"
 
 #include "board/attack.h"
 
@@ -21,44 +21,47 @@ constexpr std::array<bool, MAX_SQUARE_DIFFERENCE + 1> isKnightJump = [] {
     return t;
 }();
 constexpr int HISTORY_DIVISOR = 64;
+// Killer scores: KILLER_BASE + KILLER_STEP per bonus point (2 for the first
+// slot, 1 for the second), never more than MAX_KILLER_TERM above the base.
+constexpr int KILLER_STEP = 8;
+constexpr int MAX_KILLER_TERM = 800;
 
-}  // namespace
-
-// Called once per node for the whole list: every per-move step is inlined into the loop.
-[[gnu::flatten]] void MoveScorer::scoreMoves(PlyRecord& ply, MoveSelection selection, int plyIndex,
-                                             const Move& hashMove) {
-    ply_ = &ply;
-    previous_ = ply.previous;
-    board_ = ply.boardRef;
-    side_ = ply.sideToMove;
-    opponent_ = ply.opponent;
-    fullSearch_ = selection == MoveSelection::AllMoves;
-    plyIndex_ = plyIndex;
-    // The killers' squares, first slot first; 0 (no move starts on square 0)
-    // where the slot is empty.
-    killerSquares_ = {};
-    for (int i = 0; i < ply.killerCount; ++i) killerSquares_[i] = squaresOf(ply.killers[i]);
-    // 1. The hash move, once per list: its first copy is found before the
-    // loop, so that the other moves need not be compared with it.
-    Move* hashSlot = nullptr;
-    if (!hashMove.isEmpty()) {
-        for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
-            if (m->sameIdentity(hashMove)) {
-                hashSlot = m;
-                break;
-            }
-        }
+// The state of one list being scored. It lives on the caller's stack, so
+// that the compiler may keep it in registers.
+class ListScorer {
+public:
+    ListScorer(const PlyRecord& ply, MoveSelection selection, const HistoryTable& history)
+        : previous_(ply.previous),
+          board_(ply.boardRef),
+          history_(history),
+          side_(ply.sideToMove),
+          opponent_(ply.opponent),
+          fullSearch_(selection == MoveSelection::AllMoves) {
+        // The killers' squares, first slot first; 0 (no move starts on
+        // square 0) where the slot is empty.
+        for (int i = 0; i < ply.killerCount; ++i) killerSquares_[i] = squaresOf(ply.killers[i]);
     }
-    for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
-        if (m == hashSlot) {
-            m->score = HASH_MOVE_SCORE;
-        } else {
-            scoreMove(*m);
-        }
-    }
-}
 
-void MoveScorer::scoreMove(Move& m) {
+    // Steps 2-7 for one move that is not the hash move.
+    void scoreMove(Move& m) const;
+
+private:
+    void scoreCapture(Move& m, PieceType attacker, PieceType victim, bool safe) const;
+    void scoreQuiet(Move& m, PieceType mover) const;
+    // The threat a pawn or knight makes from its destination square.
+    std::int16_t forkBonus(PieceType type, int to) const;
+    static std::uint16_t squaresOf(const Move& m) { return static_cast<std::uint16_t>(m.from | m.to << 8); }
+
+    const PlyRecord* previous_;
+    const Board* board_;
+    const HistoryTable& history_;
+    Colour side_;
+    Colour opponent_;
+    bool fullSearch_;
+    std::array<std::uint16_t, 2> killerSquares_{};
+};
+
+void ListScorer::scoreMove(Move& m) const {
     const PieceType mover = board_->at(m.from).pieceType;
     const PieceType victim = board_->at(m.to).pieceType;
     bool safe = true;
@@ -82,19 +85,18 @@ void MoveScorer::scoreMove(Move& m) {
     }
     // 5. A non-capturing promotion keeps its score; capture mode scores nothing else.
     if (m.promotion != 0 || !fullSearch_) return;
-    // 6. Killers; 7. quiet moves.
-    // The same squares as a killer: 2 for slot 0, 1 for slot 1 (PlyRecord::killerBonus).
+    // 6. Killers, by their squares alone; 7. quiet moves.
     const std::uint16_t squares = squaresOf(m);
     const int bonus = squares == killerSquares_[0] ? 2 : squares == killerSquares_[1] ? 1 : 0;
     if (bonus != 0) {
-        const int k = 8 * bonus;
-        m.score = static_cast<std::int16_t>(KILLER_BASE + (k < 800 ? k : 800));
+        const int k = KILLER_STEP * bonus;
+        m.score = static_cast<std::int16_t>(KILLER_BASE + (k < MAX_KILLER_TERM ? k : MAX_KILLER_TERM));
         return;
     }
     scoreQuiet(m, mover);
 }
 
-void MoveScorer::scoreCapture(Move& m, PieceType attacker, PieceType victim, bool safe) {
+void ListScorer::scoreCapture(Move& m, PieceType attacker, PieceType victim, bool safe) const {
     const int a = pieceOrder[attacker];
     const int v = pieceOrder[victim];
     const int victimValue = pieceValue[victim];
@@ -116,17 +118,17 @@ void MoveScorer::scoreCapture(Move& m, PieceType attacker, PieceType victim, boo
     m.score = static_cast<std::int16_t>(score);
 }
 
-void MoveScorer::scoreQuiet(Move& m, PieceType mover) {
+void ListScorer::scoreQuiet(Move& m, PieceType mover) const {
     int score = 0;
-    if (mover == PAWN || mover == KNIGHT) score += forkBonus(mover, m.from, m.to);
+    if (mover == PAWN || mover == KNIGHT) score += forkBonus(mover, m.to);
     // The low 16 bits of the counter, read as a signed number.
-    const auto low = static_cast<std::int16_t>(history[m.from * BOARD_SIZE + m.to] & 0xFFFFu);
+    const auto low = static_cast<std::int16_t>(historyOf(history_, m) & 0xFFFFu);
     int term = low / HISTORY_DIVISOR;
     if (term < MIN_HISTORY_TERM) term = MIN_HISTORY_TERM;
     m.score = static_cast<std::int16_t>(score + term);
 }
 
-std::int16_t MoveScorer::forkBonus(PieceType type, int /*from*/, int to) const {
+std::int16_t ListScorer::forkBonus(PieceType type, int to) const {
     int bonus = 0;
     if (type == PAWN) {
         for (const std::int8_t offset : pawnCaptureOffsets[side_]) {
@@ -143,4 +145,30 @@ std::int16_t MoveScorer::forkBonus(PieceType type, int /*from*/, int to) const {
         }
     }
     return static_cast<std::int16_t>(bonus);
+}
+
+}  // namespace
+
+// Called once per node for the whole list: every per-move step is inlined into the loop.
+[[gnu::flatten]] void MovePicker::scoreMoves(PlyRecord& ply, MoveSelection selection, const HistoryTable& history,
+                                             const Move& hashMove) {
+    const ListScorer scorer(ply, selection, history);
+    // 1. The hash move, once per list: its first copy is found before the
+    // loop, so that the other moves need not be compared with it.
+    Move* hashSlot = nullptr;
+    if (!hashMove.isEmpty()) {
+        for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
+            if (m->sameIdentity(hashMove)) {
+                hashSlot = m;
+                break;
+            }
+        }
+    }
+    for (Move* m = ply.listStart; m != ply.listEnd; ++m) {
+        if (m == hashSlot) {
+            m->score = HASH_MOVE_SCORE;
+        } else {
+            scorer.scoreMove(*m);
+        }
+    }
 }
