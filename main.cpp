@@ -50,14 +50,18 @@ int runBench(int depth) {
     return 0;
 }
 
+DataFolders installedFolders(const char* argv0) {
+    DataPath programPath{};
+    const DataFolderSources sources = dataFolderSourcesOfProcess(argv0, KESTROVE_INSTALLED_DATA_DIR, programPath);
+    return installedDataFolders(sources);
+}
+
 int play(const char* argv0) {
     // XBoard interrupts its engines with SIGINT unless they announce
     // sigint=0; Kestrove's features do not, and no search can be interrupted
     // anyway, so the signal is ignored from the start.
     std::signal(SIGINT, SIG_IGN);
-    DataPath programPath{};
-    const DataFolderSources sources = dataFolderSourcesOfProcess(argv0, KESTROVE_INSTALLED_DATA_DIR, programPath);
-    playOnStandardInput(installedDataFolders(sources));
+    playOnStandardInput(installedFolders(argv0));
     return 0;
 }
 
@@ -70,6 +74,8 @@ int main(int argc, char** argv) {
         case ProgramAction::help: printUsage(stdout, SIGNATURE_DEPTH); return 0;
         case ProgramAction::version: printVersion(stdout); return 0;
         case ProgramAction::bench: return runBench(line.benchDepth == 0 ? SIGNATURE_DEPTH : line.benchDepth);
+        case ProgramAction::evaluate:
+            return explainFromCommandLine(installedFolders(argv[0]), line.fenWords, line.fenWordCount);
         case ProgramAction::usageError: printUsageError(stderr, line.badArgument); return EXIT_USAGE_ERROR;
     }
     return 0;

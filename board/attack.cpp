@@ -168,6 +168,21 @@ bool isAttacked(const Board& board, int s, Colour a) {
     return false;
 }
 
+int findAttackers(const Board& board, int s, Colour a, Square* attackers) {
+    int count = 0;
+    for (int rank = 1; rank <= 8; ++rank) {
+        for (int file = 1; file <= 8; ++file) {
+            const Square p = squareOf(file, rank);
+            if (board.squares[p].colour != a) continue;
+            const PieceType type = board.squares[p].pieceType;
+            const bool attacks = type == PAWN ? s - p == pawnCaptureOffsets[a][0] || s - p == pawnCaptureOffsets[a][1]
+                                              : reaches(board, p, type, s);
+            if (attacks) attackers[count++] = p;
+        }
+    }
+    return count;
+}
+
 bool isAttacked(const Board& board, int s, Colour a, Square& attacker) {
     for (const int offset : pawnCaptureOffsets[a]) {
         if (board.holds(s - offset, PAWN, a)) {

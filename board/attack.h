@@ -17,6 +17,10 @@ bool isAttacked(const Board& board, int s, Colour a, Square& attacker);
 // which is cheaper than walking eight lines out from s.
 bool isAttacked(const Board& board, int s, Colour a);
 
+// Every piece of colour a that attacks s, in board order from a1 to h8,
+// written to `attackers` (room for PIECE_SLOTS); their count.
+int findAttackers(const Board& board, int s, Colour a, Square* attackers);
+
 // Did the side that just moved into n leave its own king attacked?
 bool leftKingInCheck(const PlyRecord& n);
 

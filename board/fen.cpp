@@ -1,6 +1,7 @@
 #include "board/fen.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "board/attack.h"
@@ -189,6 +190,7 @@ bool readCounter(const char* text, long& value) {
 
 const char* readCounters(const char* const* fields, int count, FenPosition& position) {
     position.fiftyCounter = 0;
+    position.moveNumber = 1;
     if (count == FEN_FIELDS_WITHOUT_COUNTERS) return nullptr;
     long halfMoves = 0;
     long moveNumber = 0;
@@ -196,6 +198,7 @@ const char* readCounters(const char* const* fields, int count, FenPosition& posi
         return "half-move clock and move number must be numbers";
     }
     position.fiftyCounter = static_cast<std::uint8_t>(halfMoves < MAX_FIFTY_COUNTER ? halfMoves : MAX_FIFTY_COUNTER);
+    position.moveNumber = moveNumber > 0 ? static_cast<std::uint32_t>(moveNumber) : 1;
     return nullptr;
 }
 
@@ -211,6 +214,49 @@ const char* readFen(const char* const* fields, int count, FenPosition& position)
     if (const char* error = readCastling(fields[2], board, position.castlingRights)) return error;
     if (const char* error = readEnPassant(fields[3], board, position.sideToMove, position.epSquare)) return error;
     return readCounters(fields, count, position);
+}
+
+FenText writeFen(const Game& game, std::uint32_t moveNumber) {
+    constexpr char LETTERS[2][8] = {{' ', 'P', 'N', 'B', 'R', 'Q', 'K', ' '}, {' ', 'p', 'n', 'b', 'r', 'q', 'k', ' '}};
+    const PlyRecord& ply = game.current();
+    FenText text{};
+    std::size_t n = 0;
+    const auto put = [&](char c) {
+        if (n + 1 < text.size()) text[n++] = c;
+    };
+    for (int rank = RANKS; rank >= 1; --rank) {
+        int empty = 0;
+        for (int file = 1; file <= FILES; ++file) {
+            const SquareRecord& r = game.board.at(squareOf(file, rank));
+            if (r.colour != WHITE && r.colour != BLACK) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) put(static_cast<char>('0' + empty));
+            empty = 0;
+            put(LETTERS[r.colour][r.pieceType]);
+        }
+        if (empty > 0) put(static_cast<char>('0' + empty));
+        if (rank > 1) put('/');
+    }
+    put(' ');
+    put(ply.sideToMove == WHITE ? 'w' : 'b');
+    put(' ');
+    const std::size_t castlingStart = n;
+    for (const CastlingLetter& l : castlingLetters) {
+        if ((ply.castlingRights & l.right) != 0) put(l.letter);
+    }
+    if (n == castlingStart) put('-');
+    put(' ');
+    if (ply.epSquare != 0) {
+        put(static_cast<char>('a' + fileOf(ply.epSquare) - 1));
+        put(static_cast<char>('0' + rankOf(ply.epSquare)));
+    } else {
+        put('-');
+    }
+    std::snprintf(text.data() + n, text.size() - n, " %u %lu", static_cast<unsigned>(ply.fiftyCounter),
+                  static_cast<unsigned long>(moveNumber));
+    return text;
 }
 
 void setUpFromFen(Game& game, const FenPosition& position) {

@@ -7,6 +7,8 @@
 // an en-passant square only behind a pawn that has just made a double step.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "board/board.h"
@@ -24,11 +26,23 @@ struct FenPosition {
     std::uint8_t castlingRights = 0;
     Square epSquare = 0;
     std::uint8_t fiftyCounter = 0;  // the half-move clock, at most MAX_FIFTY_COUNTER
+    std::uint32_t moveNumber = 1;   // the move the position stands at; 1 when not given
 };
 
 // Reads `count` fields (4 or 6). Null when the position is valid, else the
 // reason it is not; `position` is then of no use.
 const char* readFen(const char* const* fields, int count, FenPosition& position);
+
+// The longest FEN text the writer makes, with its NUL: 64 squares and 7
+// slashes, the side, four castling letters, a square and two counters.
+inline constexpr std::size_t FEN_TEXT_SIZE = 96;
+using FenText = std::array<char, FEN_TEXT_SIZE>;
+
+// The six fields of the game's current position: the board, the record's
+// side to move, castling rights, en-passant square (only when a capture
+// there is possible, as the game keeps it) and half-move clock, and the
+// move number given.
+FenText writeFen(const Game& game, std::uint32_t moveNumber);
 
 // The position becomes the game's starting position (record 0, key 0).
 void setUpFromFen(Game& game, const FenPosition& position);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char SYNOPSIS[] = "kestrove [--help | --version | bench [DEPTH]]";
+constexpr char SYNOPSIS[] = "kestrove [--help | --version | bench [DEPTH] | eval [FEN]]";
 
 bool is(const char* argument, const char* longName, const char* shortName) {
     return std::strcmp(argument, longName) == 0 || std::strcmp(argument, shortName) == 0;
@@ -44,6 +44,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         }
         return line;
     }
+    if (std::strcmp(first, "eval") == 0) {
+        line.action = ProgramAction::evaluate;
+        line.fenWords = argv + 2;
+        line.fenWordCount = argc - 2;
+        return line;
+    }
     if (argc > 2) return refuse(argv[2]);
     if (is(first, "--help", "-h")) {
         line.action = ProgramAction::help;
@@ -63,7 +69,9 @@ void printUsage(std::FILE* out, int defaultBenchDepth) {
                  "  -h, --help      print this help and exit\n"
                  "  -v, --version   print the version and exit\n"
                  "  bench [DEPTH]   search the benchmark positions to DEPTH (%d to %d, default %d)\n"
-                 "                  and end with the line \"NODES nodes SPEED nps\"\n",
+                 "                  and end with the line \"NODES nodes SPEED nps\"\n"
+                 "  eval [FEN]      print the evaluation of the position (the initial one without FEN)\n"
+                 "                  term by term, ending with \"Final evaluation: N cp (white side)\"\n",
                  SYNOPSIS, ENGINE_NAME, ENGINE_VERSION, MIN_BENCH_DEPTH, MAX_BENCH_DEPTH, defaultBenchDepth);
 }
 

@@ -18,12 +18,18 @@
 #include "eval/king_record.h"
 #include "eval/pawn_structure.h"
 #include "eval/piece_terms.h"
+#include "eval/trace.h"
 
 class Evaluator {
 public:
     // The score of the ply's position for its side to move; alpha and beta
     // are the caller's window (-10000..10000 when no exit is wanted).
     std::int16_t evaluate(PlyRecord& ply, int alpha, int beta);
+    // The same evaluation, every term told to the sink as it is computed
+    // (eval/trace.h): the search's evaluate is this with a sink that keeps
+    // nothing.
+    template <typename Sink>
+    std::int16_t evaluate(PlyRecord& ply, int alpha, int beta, Sink& sink);
 
     // The steps of evaluate, open for tests and diagnostics. bind() builds
     // the king records; the other calls read the position bound last.
@@ -31,7 +37,13 @@ public:
     // Material with imbalance and trade bonus, side to move's view.
     std::int16_t materialBalance() const;
     // Structure plus all piece terms, white's view, before the limit.
-    std::int16_t positionalScore();
+    std::int16_t positionalScore() {
+        eval::NoTrace none;
+        return positionalScore(none);
+    }
+    // The structure and every piece term in one body: the terms are inlined.
+    template <typename Sink>
+    [[gnu::flatten]] std::int16_t positionalScore(Sink& sink);
 
     const eval::KingRecord& kingRecord(Colour c) const { return kings_[c]; }
     const eval::PawnStructure& structure() const { return structure_; }
@@ -42,7 +54,8 @@ private:
     void bindPosition(PlyRecord& ply);
     void bindKings();
     // Sum of the piece terms of colour c, over its occupied list slots.
-    int pieceTermSum(Colour c) const;
+    template <typename Sink>
+    int pieceTermSum(Colour c, Sink& sink) const;
     // The pawns' terms of colour c, pawn by pawn (the debug check of the sum).
     int pawnTermsOneByOne(Colour c) const;
 

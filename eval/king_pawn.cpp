@@ -126,18 +126,37 @@ std::int16_t fiftyMoveScale(std::int16_t score, std::uint8_t fiftyCounter) {
     return score;
 }
 
+template <typename Sink>
 std::int16_t evaluateKingPawnVsKing(const PlyRecord& ply, const Board& board, int alpha, int beta, Colour strong,
-                                    Colour weak) {
+                                    Colour weak, Sink& sink) {
     const KingPawnEnding e = makeKingPawnEnding(ply, board, strong, weak);
     const std::int16_t v = verdictScore(kingPawnRules(e), e);
+    // The sink hears the strong side's view: the pawn's side.
+    const int toStrong = e.strongToMove ? 1 : -1;
+    sink.kingPawnEnding();
+    sink.add(Term::material, WHITE, ply.material[WHITE]);
+    sink.add(Term::material, BLACK, ply.material[BLACK]);
+    sink.add(Term::kingPawnRule, strong, toStrong * v - e.materialLead);
     // The positional term and the scaling move the score by at most 50.
-    if (v <= alpha - KPK_LAZY_MARGIN || v >= beta + KPK_LAZY_MARGIN) return v;
+    if (v <= alpha - KPK_LAZY_MARGIN || v >= beta + KPK_LAZY_MARGIN) {
+        sink.lazyExit();
+        return v;
+    }
     int p = kingPawnPosition(e);
     // The limit is the same from both sides' view, so it is applied to the
     // side to move's term directly.
     if (p > KPK_POSITION_LIMIT) p = KPK_POSITION_LIMIT;
     if (p < -KPK_POSITION_LIMIT) p = -KPK_POSITION_LIMIT;
-    return fiftyMoveScale(static_cast<std::int16_t>(v + p), ply.fiftyCounter);
+    sink.add(Term::kingPawnRace, strong, toStrong * p);
+    const std::int16_t unscaled = static_cast<std::int16_t>(v + p);
+    const std::int16_t scaled = fiftyMoveScale(unscaled, ply.fiftyCounter);
+    // The pull is taken from the side ahead.
+    const Colour ahead = unscaled > 0 ? ply.sideToMove : ply.opponent;
+    sink.add(Term::fiftyMovePull, ahead, unscaled > 0 ? scaled - unscaled : unscaled - scaled);
+    return scaled;
 }
+
+template std::int16_t evaluateKingPawnVsKing(const PlyRecord&, const Board&, int, int, Colour, Colour, NoTrace&);
+template std::int16_t evaluateKingPawnVsKing(const PlyRecord&, const Board&, int, int, Colour, Colour, EvalTrace&);
 
 }  // namespace eval

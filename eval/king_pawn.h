@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "board/game.h"
+#include "eval/trace.h"
 
 namespace eval {
 
@@ -40,8 +41,15 @@ std::int16_t kingPawnPosition(const KingPawnEnding& e);
 // fifty-move counter, at most 50.
 std::int16_t fiftyMoveScale(std::int16_t score, std::uint8_t fiftyCounter);
 
-// The whole evaluation of the ending, side to move's view.
+// The whole evaluation of the ending, side to move's view; the sink hears
+// the material, the verdict's change to it, the race and the pull.
+template <typename Sink>
 std::int16_t evaluateKingPawnVsKing(const PlyRecord& ply, const Board& board, int alpha, int beta, Colour strong,
-                                    Colour weak);
+                                    Colour weak, Sink& sink);
+inline std::int16_t evaluateKingPawnVsKing(const PlyRecord& ply, const Board& board, int alpha, int beta, Colour strong,
+                                           Colour weak) {
+    NoTrace none;
+    return evaluateKingPawnVsKing(ply, board, alpha, beta, strong, weak, none);
+}
 
 }  // namespace eval

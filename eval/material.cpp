@@ -32,11 +32,4 @@ std::int16_t tradeBonus(const PlyRecord& ply, const Board& board, Colour s, int 
     return 0;
 }
 
-std::int16_t materialBalance(const PlyRecord& ply, const Board& board, Colour s) {
-    const Colour o = opponentOf(s);
-    const int d = ply.material[s] - ply.material[o];
-    const int adjustment = imbalance(board, s) - imbalance(board, o);
-    return static_cast<std::int16_t>(d + adjustment + tradeBonus(ply, board, s, d));
-}
-
 }  // namespace eval

@@ -96,8 +96,9 @@ void PawnStructure::analysePawns(const Board& board, const PawnPlacement& placem
     flagPawns(a.records[WHITE], a.records[BLACK]);
     flagPawns(a.records[BLACK], a.records[WHITE]);
     fillFileTables(a);
-    a.pawnSums[WHITE] = static_cast<std::int16_t>(sumPawnTerms(a, a.records[WHITE]));
-    a.pawnSums[BLACK] = static_cast<std::int16_t>(sumPawnTerms(a, a.records[BLACK]));
+    NoTrace none;
+    a.pawnSums[WHITE] = static_cast<std::int16_t>(sumPawnTerms(a, a.records[WHITE], none));
+    a.pawnSums[BLACK] = static_cast<std::int16_t>(sumPawnTerms(a, a.records[BLACK], none));
     for (const Colour c : SIDES) {
         int sum = 0;
         for (int i = 0; i < a.records[c].count; ++i) sum += pawnTable[c][a.records[c].pawns[i].square];
@@ -188,18 +189,32 @@ int PawnStructure::countEarlyMoves(const Board& board, Colour c) {
     return n;
 }
 
-int PawnStructure::sumPawnTerms(const PawnAnalysis& a, const PawnRecord& record) {
+template <typename Sink>
+int PawnStructure::sumPawnTerms(const PawnAnalysis& a, const PawnRecord& record, Sink& sink) {
     int sum = 0;
     for (int i = 0; i < record.count; ++i) {
         const PawnEntry& p = record.pawns[i];
-        if (p.flags & DOUBLED) sum += DOUBLED_PAWN;
-        if (p.flags & ISOLATED) sum += a.halfOpenFile[p.file] ? ISOLATED_PAWN_ON_HALF_OPEN_FILE : ISOLATED_PAWN;
-        if (p.flags & PASSED) sum += PASSED_PAWN;
+        if (p.flags & DOUBLED) {
+            sum += DOUBLED_PAWN;
+            sink.add(Term::doubledPawns, record.colour, DOUBLED_PAWN);
+        }
+        if (p.flags & ISOLATED) {
+            const int isolated = a.halfOpenFile[p.file] ? ISOLATED_PAWN_ON_HALF_OPEN_FILE : ISOLATED_PAWN;
+            sum += isolated;
+            sink.add(Term::isolatedPawns, record.colour, isolated);
+        }
+        if (p.flags & PASSED) {
+            sum += PASSED_PAWN;
+            sink.add(Term::passedPawns, record.colour, PASSED_PAWN);
+        }
     }
     return sum;
 }
 
-std::int16_t PawnStructure::structureScore() {
+// The pawn terms come summed from the cache; a trace sums them again, term
+// by term, from the same records.
+template <typename Sink>
+std::int16_t PawnStructure::structureScore(Sink& sink) {
     const ColourFacts& w = facts_[WHITE];
     const ColourFacts& b = facts_[BLACK];
     terms_.pawns = static_cast<std::int16_t>(pawns().pawnSums[WHITE] - pawns().pawnSums[BLACK]);
@@ -210,19 +225,35 @@ std::int16_t PawnStructure::structureScore() {
         castling += CASTLED;
     else if (w.lostCastling)
         castling += LOST_CASTLING;
+    const int whiteCastling = castling;
     if (b.castled)
         castling -= CASTLED;
     else if (b.lostCastling)
         castling -= LOST_CASTLING;
     terms_.castling = static_cast<std::int16_t>(castling);
 
+    // The lead in development counts, not each side's count.
     const int lead = w.development - b.development;
     int development = lead >= 0 ? developmentTable[lead] : -developmentTable[-lead];
+    const int leadTerm = development;
     development += EARLY_MOVE_COST * (b.earlyMoves - w.earlyMoves);
     terms_.development = static_cast<std::int16_t>(development);
 
     terms_.total = static_cast<std::int16_t>(terms_.pawns + terms_.bishopPair + terms_.castling + terms_.development);
+    if constexpr (Sink::enabled) {
+        for (const Colour c : SIDES) sumPawnTerms(pawns(), pawns().records[c], sink);
+        sink.add(Term::bishopPair, WHITE, BISHOP_PAIR * w.bishopPair);
+        sink.add(Term::bishopPair, BLACK, BISHOP_PAIR * b.bishopPair);
+        sink.add(Term::castling, WHITE, whiteCastling);
+        sink.add(Term::castling, BLACK, whiteCastling - castling);
+        addToFavoured(sink, Term::development, WHITE, leadTerm);
+        sink.add(Term::earlyMoves, WHITE, -EARLY_MOVE_COST * w.earlyMoves);
+        sink.add(Term::earlyMoves, BLACK, -EARLY_MOVE_COST * b.earlyMoves);
+    }
     return terms_.total;
 }
+
+template std::int16_t PawnStructure::structureScore(NoTrace&);
+template std::int16_t PawnStructure::structureScore(EvalTrace&);
 
 }  // namespace eval

@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "board/game.h"
 #include "eval/king_record.h"
+#include "eval/trace.h"
 
 namespace eval {
 
@@ -89,8 +90,14 @@ public:
     // Finds (or computes and caches) the pawn records, file tables and pawn
     // terms of the board's placement, and fills the per-colour facts.
     void analyse(const PlyRecord& ply, const Board& board, const std::array<KingRecord, 2>& kings);
-    // Scores what analyse found, white's view; also keeps the parts in terms().
-    std::int16_t structureScore();
+    // Scores what analyse found, white's view; also keeps the parts in terms()
+    // and tells them to the sink by colour.
+    template <typename Sink>
+    std::int16_t structureScore(Sink& sink);
+    std::int16_t structureScore() {
+        NoTrace none;
+        return structureScore(none);
+    }
 
     bool isOpenFile(int file) const { return pawns().openFile[file] != 0; }
     bool isHalfOpenFile(int file) const { return pawns().halfOpenFile[file] != 0; }
@@ -107,7 +114,8 @@ private:
     static void buildRecord(const Board& board, Colour c, PawnRecord& r);
     static void flagPawns(PawnRecord& record, const PawnRecord& enemy);
     static void fillFileTables(PawnAnalysis& a);
-    static int sumPawnTerms(const PawnAnalysis& a, const PawnRecord& record);
+    template <typename Sink>
+    static int sumPawnTerms(const PawnAnalysis& a, const PawnRecord& record, Sink& sink);
     void fillFacts(const PlyRecord& ply, const Board& board, Colour c, bool kingSafety);
     static int countDevelopment(const Board& board, Colour c);
     static int countEarlyMoves(const Board& board, Colour c);

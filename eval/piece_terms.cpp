@@ -70,9 +70,22 @@ int PieceTerms::openFileBonus(int file, const KingDistance& d) const {
     return structure_->isOpenFile(file) ? openFileNearKing[d.lesser()] : 0;
 }
 
+namespace {
+
+// A piece's term told to the sink: its square table's value, and the rest
+// as the term of its kind.
+template <typename Sink>
+void reportTerm(Sink& sink, Term kind, Colour x, int table, int term) {
+    sink.add(Term::pieceSquare, x, table);
+    sink.add(kind, x, term - table);
+}
+
+}  // namespace
+
 // A pawn storming toward a sheltered enemy king gains while it has not yet
 // passed the king's rank.
-std::int16_t PieceTerms::pawnTerm(Colour x, Square s) const {
+template <typename Sink>
+std::int16_t PieceTerms::pawnTerm(Colour x, Square s, Sink& sink) const {
     int term = pawnTable[x][s];
     const KingRecord& enemy = (*kings_)[x ^ 1];
     if (enemy.kingSafety) {
@@ -80,35 +93,48 @@ std::int16_t PieceTerms::pawnTerm(Colour x, Square s) const {
         const bool beforeKing = x == WHITE ? rank <= enemy.rank : rank >= enemy.rank;
         if (beforeKing) term += kingTropism[PAWN][toEnemyKing(x, s).king];
     }
+    reportTerm(sink, Term::pawnStorm, x, pawnTable[x][s], term);
     return static_cast<std::int16_t>(term);
 }
 
-int PieceTerms::pawnTermSum(Colour x) const {
+template <typename Sink>
+int PieceTerms::pawnTermSum(Colour x, Sink& sink) const {
     const PawnAnalysis& pawns = structure_->pawns();
     int sum = pawns.tableSums[x];
     const KingRecord& enemy = (*kings_)[x ^ 1];
-    if (!enemy.kingSafety) return sum;
+    if (!enemy.kingSafety) {
+        reportTerm(sink, Term::pawnStorm, x, pawns.tableSums[x], sum);
+        return sum;
+    }
     std::uint64_t storm = pawns.placement[x] & stormZone[enemy.square] & notPastKing[x][enemy.rank];
     while (storm != 0) {
         const int bit = __builtin_ctzll(storm);
         storm &= storm - 1;
         sum += kingTropism[PAWN][kingSteps(bit % 8 + 1, bit / 8 + 1, enemy.file, enemy.rank)];
     }
+    reportTerm(sink, Term::pawnStorm, x, pawns.tableSums[x], sum);
     return sum;
 }
 
-std::int16_t PieceTerms::knightTerm(Colour x, Square s) const {
-    return static_cast<std::int16_t>(knightTable[s] + kingTropism[KNIGHT][toEnemyKing(x, s).king]);
+template <typename Sink>
+std::int16_t PieceTerms::knightTerm(Colour x, Square s, Sink& sink) const {
+    const int term = knightTable[s] + kingTropism[KNIGHT][toEnemyKing(x, s).king];
+    reportTerm(sink, Term::knights, x, knightTable[s], term);
+    return static_cast<std::int16_t>(term);
 }
 
 // Mobility counts captures as moves, so the enemy's colour is passed.
-std::int16_t PieceTerms::bishopTerm(Colour x, Square s) const {
+template <typename Sink>
+std::int16_t PieceTerms::bishopTerm(Colour x, Square s, Sink& sink) const {
     const int n = countDiagonalMobility(*board_, s, opponentOf(x));
     const int mobility = (n - BISHOP_MOBILITY_BASE) * BISHOP_MOBILITY_NUMERATOR / MOBILITY_DIVISOR;
-    return static_cast<std::int16_t>(bishopTable[s] + kingTropism[BISHOP][toEnemyKing(x, s).king] + mobility);
+    const int term = bishopTable[s] + kingTropism[BISHOP][toEnemyKing(x, s).king] + mobility;
+    reportTerm(sink, Term::bishops, x, bishopTable[s], term);
+    return static_cast<std::int16_t>(term);
 }
 
-std::int16_t PieceTerms::rookTerm(Colour x, Square s) const {
+template <typename Sink>
+std::int16_t PieceTerms::rookTerm(Colour x, Square s, Sink& sink) const {
     const int file = fileOf(s);
     const KingDistance d = toEnemyKing(x, s);
     int term = rookTable[x][s];
@@ -120,32 +146,41 @@ std::int16_t PieceTerms::rookTerm(Colour x, Square s) const {
     term += openFileBonus(file, d);
     const int n = countOrthogonalMobility(*board_, s, opponentOf(x));
     term += (n - ROOK_MOBILITY_BASE) * ROOK_MOBILITY_NUMERATOR / MOBILITY_DIVISOR;
+    reportTerm(sink, Term::rooks, x, rookTable[x][s], term);
     return static_cast<std::int16_t>(term);
 }
 
 // The queen has no mobility term: she is mobile almost anywhere.
-std::int16_t PieceTerms::queenTerm(Colour x, Square s) const {
+template <typename Sink>
+std::int16_t PieceTerms::queenTerm(Colour x, Square s, Sink& sink) const {
     const int file = fileOf(s);
     const KingDistance d = toEnemyKing(x, s);
     int term = queenTable[x][s];
     if (structure_->isOpenFile(file) || structure_->isHalfOpenFile(file)) term += QUEEN_OPEN_FILE;
     term += kingTropism[QUEEN][d.king];
     term += openFileBonus(file, d);
+    reportTerm(sink, Term::queens, x, queenTable[x][s], term);
     return static_cast<std::int16_t>(term);
 }
 
 // A middlegame king hides behind its pawns in a corner; an endgame king
-// walks to the centre, and a lone king stays there, away from the edge
-// where it would be mated and from the enemy king.
-std::int16_t PieceTerms::kingTerm(Colour x, Square s) const {
+// walks to the centre (its table read the other way), and a lone king stays
+// there, away from the edge where it would be mated and from the enemy king.
+template <typename Sink>
+std::int16_t PieceTerms::kingTerm(Colour x, Square s, Sink& sink) const {
     const int tropism = kingTropism[KING][toEnemyKing(x, s).king];
-    if ((*kings_)[x].kingSafety) return static_cast<std::int16_t>(kingShelter(x, s) + kingTable[s] + tropism);
+    if ((*kings_)[x].kingSafety) {
+        const int sheltered = kingShelter(x, s) + kingTable[s] + tropism;
+        reportTerm(sink, Term::king, x, kingTable[s], sheltered);
+        return static_cast<std::int16_t>(sheltered);
+    }
     int term = -kingTable[s];
     const bool loneKing = board_->pieceLists[x].total == 1;
     if (loneKing)
         term += LONE_KING_CENTRE_WEIGHT * centreDistance[s] - tropism;
     else
         term += tropism;
+    reportTerm(sink, Term::king, x, -kingTable[s], term);
     return static_cast<std::int16_t>(term);
 }
 
@@ -172,5 +207,18 @@ std::int16_t PieceTerms::kingShelter(Colour x, Square s) const {
     if (board.count(opponentOf(x), QUEEN) > 0) sum *= SHELTER_QUEEN_FACTOR;
     return static_cast<std::int16_t>(sum);
 }
+
+// The search's terms and the traced ones.
+#define KESTROVE_PIECE_TERMS_FOR(Sink)                                         \
+    template std::int16_t PieceTerms::pawnTerm(Colour, Square, Sink&) const;   \
+    template int PieceTerms::pawnTermSum(Colour, Sink&) const;                 \
+    template std::int16_t PieceTerms::knightTerm(Colour, Square, Sink&) const; \
+    template std::int16_t PieceTerms::bishopTerm(Colour, Square, Sink&) const; \
+    template std::int16_t PieceTerms::rookTerm(Colour, Square, Sink&) const;   \
+    template std::int16_t PieceTerms::queenTerm(Colour, Square, Sink&) const;  \
+    template std::int16_t PieceTerms::kingTerm(Colour, Square, Sink&) const;
+KESTROVE_PIECE_TERMS_FOR(NoTrace)
+KESTROVE_PIECE_TERMS_FOR(EvalTrace)
+#undef KESTROVE_PIECE_TERMS_FOR
 
 }  // namespace eval

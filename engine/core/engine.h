@@ -21,6 +21,7 @@
 #include "engine/core/data_files.h"
 #include "engine/core/lineio.h"
 #include "engine/core/messages.h"
+#include "eval/trace.h"
 #include "movegen/generator.h"
 #include "movegen/legal_moves.h"
 #include "search/clock.h"
@@ -106,6 +107,11 @@ public:
     // The current position's end-of-game marks (illegal, draw by rule, mate,
     // stalemate) set, its move list generated; true when the game is over.
     bool checkEndOfGame();
+    // The evaluation of the current position, term by term, as the table of
+    // engine/core/explain.h shows it: null when explained, the trace filled
+    // and whiteScore the evaluator's score from white's side; else why there
+    // is none (the side to move in check, the game over by the rules).
+    const char* explainEvaluation(eval::EvalTrace& trace, int& whiteScore);
     // The legal moves of the current position, in generation order.
     LegalMoveList legalMoves() { return ::legalMoves(*game_, generator_); }
     // The legal move written `text` in coordinate notation; empty when none is.

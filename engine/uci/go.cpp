@@ -12,6 +12,7 @@
 #include "board/notation.h"
 #include "engine/core/numbers.h"
 #include "engine/uci/uci.h"
+#include "engine/uci/wdl.h"
 #include "movegen/legal_moves.h"
 
 namespace {
@@ -79,10 +80,11 @@ void UciEngine::cmdGo(WordCursor& words) {
         perft(limits.perftDepth);
         return;
     }
-    // Analysis (a search until `stop`), a ponder search and a search among
-    // chosen moves want the search's lines, not a book move.
+    // Analysis (a search until `stop`, or any search in analyse mode), a
+    // ponder search and a search among chosen moves want the search's lines,
+    // not a book move.
     const bool bookMayAnswer =
-        !limits.runsUntilStop(game_.current().sideToMove) && !limits.ponder && searchMoveCount_ == 0;
+        !analyseMode_ && !limits.runsUntilStop(game_.current().sideToMove) && !limits.ponder && searchMoveCount_ == 0;
     think(limits, ownBook_ && bookMayAnswer);
 }
 
@@ -148,6 +150,7 @@ void UciEngine::think(const GoLimits& limits, bool mayPlayBook) {
     request.lines = static_cast<int>(lines_);
     request.rootMoves = searchMoves_.data();
     request.rootMoveCount = searchMoveCount_;
+    wdlMaterial_ = wdlMaterial(game_.board);
     clock_.reset();
     clock_.start();
     const ThinkResult result = engine_.think(request, *this, *this);
@@ -256,9 +259,13 @@ void UciEngine::sendInfo(const SearchReport& report, bool withHash) const {
     const std::uint64_t ms = static_cast<std::uint64_t>(report.elapsed) * MS_PER_CENTISECOND;
     std::printf("info depth %d seldepth %d", report.depth, report.selDepth);
     if (report.line > 0) std::printf(" multipv %d", report.line);
-    std::printf(" score %s %d%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64, score.isMate ? "mate" : "cp",
-                score.value, report.bound == LOWER_BOUND ? " lowerbound" : "", ms, report.nodes,
-                nodesPerSecond(report.nodes, report.elapsed));
+    std::printf(" score %s %d", score.isMate ? "mate" : "cp", score.value);
+    if (showWdl_) {
+        const WinDrawLoss odds = winDrawLoss(report.score, wdlMaterial_);
+        std::printf(" wdl %d %d %d", odds.win, odds.draw, odds.loss);
+    }
+    std::printf("%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64, report.bound == LOWER_BOUND ? " lowerbound" : "",
+                ms, report.nodes, nodesPerSecond(report.nodes, report.elapsed));
     if (withHash) std::printf(" hashfull %" PRIu64, report.hashUseMilliPercent / HASH_PERMILL_DIVISOR);
     if (report.pv[0] != '\0') {
         std::printf(" pv%s\n", report.pv);

@@ -78,12 +78,16 @@ const UciEngine::Command UciEngine::commandTable[] = {
     {"stop", &UciEngine::cmdNothing},       // no search is running between lines
     {"ponderhit", &UciEngine::cmdNothing},  // nor a ponder search
     {"quit", &UciEngine::cmdQuit},
+    {"eval", &UciEngine::cmdEval},
+    {"d", &UciEngine::cmdShowPosition},
 };
 
 const UciEngine::CheckOption UciEngine::checkOptions[] = {
     {"OwnBook", true, &UciEngine::ownBook_},
     {"Ponder", false, &UciEngine::ponder_},
     {"UCI_LimitStrength", false, &UciEngine::limitStrength_},
+    {"UCI_ShowWDL", false, &UciEngine::showWdl_},
+    {"UCI_AnalyseMode", false, &UciEngine::analyseMode_},
 };
 
 // One thread is all Kestrove has; test frameworks ask every engine for the option.

@@ -12,7 +12,9 @@
 //               value in any case: Hash (1..65535 MB), OwnBook, Clear Hash,
 //               Ponder, MultiPV (1..64), Threads (1), Move Overhead (0..5000 ms),
 //               UCI_LimitStrength, UCI_Elo (the calibrated range; a rating
-//               outside it is clamped)
+//               outside it is clamped), UCI_ShowWDL (every info line with a
+//               score adds "wdl W D L", engine/uci/wdl.h), UCI_AnalyseMode
+//               (no book moves; the search is the same)
 //   position    startpos | fen <4 or 6 fields>, then optionally moves ...
 //   go          wtime btime winc binc movestogo depth nodes movetime mate
 //               infinite ponder, searchmoves m1 m2 ..., or perft N (prints
@@ -20,6 +22,12 @@
 //   ponderhit   the ponder search becomes the timed search for its clocks
 //   stop        ends the search (bestmove follows)
 //   quit        ends the program (after the bestmove of a running search)
+//   eval        the evaluation of the position term by term
+//               (engine/core/explain.h), or "Final evaluation: none (...)"
+//               in check or when the game is over
+//   d           the board as the console shows it, then "Fen: ...", "Key: "
+//               and the position key in hex, "Checkers:" and the squares of
+//               the pieces giving check
 // Anything else is passed over without an answer, as the protocol asks. A
 // position that cannot be set up, an unknown option or a refused value is
 // reported as `info string ...` and changes nothing.
@@ -35,7 +43,8 @@
 //
 // Files: uci.cpp (loop, dispatch, options), position.cpp (position), go.cpp
 // (go, the search listener, perft), go_limits.h (the limits of `go` and the
-// time budget), input.h (reading input while the engine thinks).
+// time budget), input.h (reading input while the engine thinks), inspect.cpp
+// (eval, d), wdl.h (the odds of UCI_ShowWDL).
 #pragma once
 
 #include <array>
@@ -122,6 +131,10 @@ private:
     void setEloOption(const char* value);
     PlayingStrength playingStrength() const;
 
+    // inspect.cpp
+    void cmdEval(WordCursor& words);
+    void cmdShowPosition(WordCursor& words);
+
     // position.cpp
     void cmdPosition(WordCursor& words);
     const char* readStart(WordCursor& words, StartPosition& start, char*& afterStart);
@@ -173,6 +186,9 @@ private:
     std::int64_t threads_ = 1;
     std::int64_t moveOverheadMs_ = DEFAULT_MOVE_OVERHEAD_MS;
     bool limitStrength_ = false;
+    bool showWdl_ = false;      // the UCI_ShowWDL option
+    bool analyseMode_ = false;  // the UCI_AnalyseMode option: no book moves
+    int wdlMaterial_ = 0;       // the material of the searched position, for the odds
     int elo_ = MAX_LEVEL_ELO;
     bool quit_ = false;
     // The running search: its limits, what ends it besides its clock.

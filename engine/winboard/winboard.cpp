@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "engine/winboard/display.h"
+#include "engine/core/display.h"
 #include "engine/winboard/output.h"
 
 void WinBoardEngine::announceStart() {

@@ -51,7 +51,27 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"Unknown", {"--frobnicate"}, ProgramAction::usageError, 0, "--frobnicate"},
         ArgumentsCase{"CaseMatters", {"BENCH"}, ProgramAction::usageError, 0, "BENCH"},
         ArgumentsCase{"HelpWithExtra", {"--help", "x"}, ProgramAction::usageError, 0, "x"},
-        ArgumentsCase{"ProtocolWordIsNoArgument", {"xboard"}, ProgramAction::usageError, 0, "xboard"}),
+        ArgumentsCase{"ProtocolWordIsNoArgument", {"xboard"}, ProgramAction::usageError, 0, "xboard"},
+        ArgumentsCase{"EvalOfTheInitialPosition", {"eval"}, ProgramAction::evaluate, 0, nullptr},
+        ArgumentsCase{"EvalOfAFen", {"eval", "8/8/8/8/8/5k2/5P2/5K2 b - - 0 60"}, ProgramAction::evaluate, 0, nullptr},
+        ArgumentsCase{"EvalCaseMatters", {"EVAL"}, ProgramAction::usageError, 0, "EVAL"}),
     [](const testing::TestParamInfo<ArgumentsCase>& param) { return std::string(param.param.name); });
+
+// The words after `eval` are its position, whatever they are: the FEN
+// reader judges them when the program runs.
+TEST(EvalArguments, TakeTheRestAsThePosition) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"kestrove", "eval"},
+        {"kestrove", "eval", "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+        {"kestrove", "eval", "4k3/8/8/8/8/8/8/4K3", "w", "-", "-"},
+        {"kestrove", "eval", "badfen"},
+    };
+    for (const auto& argv : cases) {
+        const CommandLine line = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(line.action, ProgramAction::evaluate);
+        ASSERT_EQ(line.fenWordCount, static_cast<int>(argv.size()) - 2);
+        for (int i = 0; i < line.fenWordCount; ++i) EXPECT_STREQ(line.fenWords[i], argv[2 + i]);
+    }
+}
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "board/game.h"
 #include "board/keys.h"
-#include "engine/winboard/display.h"
+#include "engine/core/display.h"
 #include "support/position.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "engine_process.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
@@ -67,6 +68,35 @@ ScriptRun runScript(const std::vector<std::string>& input, const FileSet& files,
     ScriptRun run;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.lines = splitLines(readWholeFile(dir.path() + "/output.txt"));
+    return run;
+}
+
+ProgramRun runProgram(const std::vector<std::string>& arguments, const FileSet& files) {
+    WorkDir dir(files);
+    const std::string outputPath = dir.path() + "/output.txt";
+    const std::string errorPath = dir.path() + "/errors.txt";
+    std::vector<char*> argv{const_cast<char*>(KESTROVE_BINARY)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int input = open("/dev/null", O_RDONLY);
+        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (input < 0 || output < 0 || errors < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(errors, STDERR_FILENO);
+        setenv(DATA_FOLDER_VARIABLE, "", 1);
+        execv(KESTROVE_BINARY, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ProgramRun run;
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.output = splitLines(readWholeFile(outputPath));
+    run.errors = splitLines(readWholeFile(errorPath));
     return run;
 }
 

@@ -1,6 +1,7 @@
 // Runs the built kestrove program in a fresh working directory of its own,
 // with the files a case needs (configuration, book, batch files), either on
-// a whole script of input lines or line by line in conversation.
+// a whole script of input lines, line by line in conversation, or with
+// arguments.
 #pragma once
 
 #include <sys/types.h>
@@ -38,6 +39,17 @@ private:
 // exit status is then not 0).
 ScriptRun runScript(const std::vector<std::string>& input, const FileSet& files = DEFAULT_FILES,
                     int deadlineSeconds = 0);
+
+// A run of the program with arguments: what it printed and its exit status.
+struct ProgramRun {
+    std::vector<std::string> output;  // standard output, split at line feeds
+    std::vector<std::string> errors;  // standard error, the same
+    int exitStatus = -1;
+};
+
+// Runs the program with these arguments (each one word, passed as is) and
+// empty standard input.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const FileSet& files = DEFAULT_FILES);
 
 // The output after `xboard` was answered: the script is run with "xboard"
 // prepended, and everything up to the console prompt that the empty answer

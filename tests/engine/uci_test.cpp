@@ -28,6 +28,8 @@ Lines handshake(const std::string& hashDefault) {
             "option name OwnBook type check default true",
             "option name Ponder type check default false",
             "option name UCI_LimitStrength type check default false",
+            "option name UCI_ShowWDL type check default false",
+            "option name UCI_AnalyseMode type check default false",
             "option name Clear Hash type button",
             "option name MultiPV type spin default 1 min 1 max 64",
             "option name Threads type spin default 1 min 1 max 1",

@@ -1,10 +1,11 @@
-// Helpers of the evaluation tests: colour-flipped and file-mirrored twins of
+// Helpers of the evaluation tests: positions that reach every term, colour-flipped and file-mirrored twins of
 // a position, random legal play for varied positions, and a full evaluation
 // with the window wide open.
 #pragma once
 
 #include <cstdint>
 #include <random>
+#include <span>
 
 #include "board/game.h"
 #include "eval/evaluator.h"
@@ -18,6 +19,18 @@ inline constexpr int WIDE_BETA = 10000;
 inline int evaluateWide(Evaluator& evaluator, Game& game) {
     return evaluator.evaluate(game.current(), WIDE_ALPHA, WIDE_BETA);
 }
+
+// A position of the evaluation tests: a placement and side to move (empty:
+// the initial position), then moves played from it.
+struct EvalFixture {
+    const char* fen;
+    const char* moves;
+};
+
+// Openings with and without castling, open files, passed and doubled pawns,
+// sheltered and exposed kings, a pawn storm, endings, lone kings and king and pawn against
+// king on every file.
+extern const std::span<const EvalFixture> EVAL_FIXTURES;
 
 // Sets up `twin` as the current position of `source` with ranks mirrored,
 // colours swapped and the other side to move. Every piece keeps its

@@ -1,4 +1,4 @@
-#include "engine/winboard/display.h"
+#include "engine/core/display.h"
 
 namespace {
 
