@@ -1,11 +1,11 @@
 #include "bench/search_signature.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 
 #include "board/fen.h"
 #include "board/keys.h"
+#include "board/random.h"
 #include "movegen/game_end.h"
 #include "search/searcher.h"
 
@@ -37,7 +37,7 @@ const char* const SIGNATURE_POSITIONS[] = {
 bool runSearchSignature(int depth, int lines, SignatureObserver& observer, SignatureTotals& totals,
                         const char*& failedPosition) {
     // The position keys are drawn from the one generator.
-    std::srand(SIGNATURE_SEED);
+    seedRandom(SIGNATURE_SEED);
     auto game = std::make_unique<Game>();
     Clock clock;
     TranspositionTable table(SIGNATURE_HASH_MB);
