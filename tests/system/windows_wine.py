@@ -33,6 +33,7 @@ import zipfile
 SKIP = 77
 CROSS_COMPILER = "x86_64-w64-mingw32-g++-posix"
 WINE_CANDIDATES = ["wine", "wine64", "/usr/lib/wine/wine64"]
+WINESERVER_CANDIDATES = ["wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver"]
 # Guards against a hung program, far above what any step takes; no timing
 # is asserted.
 ANSWER_GUARD_SECONDS = 60
@@ -53,8 +54,8 @@ class Failure(Exception):
     pass
 
 
-def find_wine():
-    for name in WINE_CANDIDATES:
+def find_program(candidates):
+    for name in candidates:
         path = shutil.which(name)
         if path:
             return path
@@ -305,7 +306,7 @@ def main():
     if not shutil.which(CROSS_COMPILER):
         print(f"skipped: no MinGW-w64 cross compiler ({CROSS_COMPILER}, Debian's g++-mingw-w64-x86-64-posix)")
         return SKIP
-    wine = find_wine()
+    wine = find_program(WINE_CANDIDATES)
     if wine is None:
         print("skipped: Wine is not installed (Debian's wine and wine64)")
         return SKIP
@@ -314,9 +315,17 @@ def main():
     env = {key: value for key, value in os.environ.items() if key != "KESTROVE_DATA_DIR"}
     # A private prefix; no debug output; no offer to install Mono or Gecko.
     env.update(WINEPREFIX=os.path.join(work, "prefix"), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    # One Wine server for all the runs: started anew for each, Wine takes
+    # seconds, and a run that starts while the last one's server is winding
+    # down can fail to start at all.
+    wineserver = find_program(WINESERVER_CANDIDATES)
     try:
         archive = build_archive(source)
         exe, version = unpack(archive, work)
+        if wineserver:
+            os.makedirs(env["WINEPREFIX"])
+            subprocess.run([wineserver, "--persistent"], env=env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         folder = os.path.join(work, "play")
         os.makedirs(folder)
         with open(os.path.join(folder, "kestrove.ini"), "w") as ini:
@@ -332,8 +341,7 @@ def main():
         print(f"FAIL: {fault}")
         return 1
     finally:
-        wineserver = shutil.which("wineserver")
-        if wineserver:
+        if wineserver and os.path.isdir(env["WINEPREFIX"]):
             subprocess.run([wineserver, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(work, ignore_errors=True)
     print("PASS")
