@@ -63,6 +63,11 @@ std::size_t readStandardInput(char* buffer, std::size_t size);
 // (with the NUL); false when the system does not tell.
 bool findProgramPath(char* path, std::size_t size);
 
+// The processor time this program has used, in seconds: what the benchmark
+// measures, since the machine may be shared. (The C library's clock() gives
+// it on POSIX systems but the time since start on Windows.)
+double processorSeconds();
+
 // True when `path` names a regular file that can be opened for reading.
 bool isReadableFile(const char* path);
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 #include "engine/core/platform.h"
 
@@ -46,6 +47,8 @@ bool findProgramPath(char* path, std::size_t size) {
     path[static_cast<std::size_t>(length)] = '\0';
     return true;
 }
+
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // A folder of the file's name is passed over like a missing file.
 bool isReadableFile(const char* path) {

@@ -15,8 +15,14 @@ namespace {
 // What one ReadFile of standard input may bring: a few protocol lines at a
 // time, well below the size a console refuses to read at once.
 constexpr DWORD INPUT_BLOCK_SIZE = 4096;
-// A file index comes in two 32-bit halves.
-constexpr int FILE_INDEX_HIGH_SHIFT = 32;
+// A file index and a file time come in two 32-bit halves.
+constexpr int HIGH_HALF_SHIFT = 32;
+// File times count 100-nanosecond ticks.
+constexpr double FILE_TIME_TICKS_PER_SECOND = 1e7;
+
+std::uint64_t ticks(const FILETIME& time) {
+    return (std::uint64_t{time.dwHighDateTime} << HIGH_HALF_SHIFT) | time.dwLowDateTime;
+}
 
 // The handover between the reader thread and the front end: one block of
 // bytes, refilled by the thread once the front end has taken all of it.
@@ -125,6 +131,13 @@ bool findProgramPath(char* path, std::size_t size) {
     return length > 0 && length < size;
 }
 
+// Time in the system's code and in the program's own, as clock() counts on POSIX.
+double processorSeconds() {
+    FILETIME creation{}, exited{}, kernel{}, user{};
+    if (GetProcessTimes(GetCurrentProcess(), &creation, &exited, &kernel, &user) == 0) return 0;
+    return static_cast<double>(ticks(kernel) + ticks(user)) / FILE_TIME_TICKS_PER_SECOND;
+}
+
 // A folder cannot be opened this way, nor is a device (CON, NUL) a disk file.
 bool isReadableFile(const char* path) {
     const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -140,7 +153,7 @@ bool identifyFile(std::FILE* file, FileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (handle == INVALID_HANDLE_VALUE || GetFileInformationByHandle(handle, &information) == 0) return false;
     identity = {information.dwVolumeSerialNumber,
-                (std::uint64_t{information.nFileIndexHigh} << FILE_INDEX_HIGH_SHIFT) | information.nFileIndexLow};
+                (std::uint64_t{information.nFileIndexHigh} << HIGH_HALF_SHIFT) | information.nFileIndexLow};
     return true;
 }
 
