@@ -23,7 +23,13 @@ EXE_COMPILER := $(if $(filter default,$(origin CXX)),,-DCMAKE_CXX_COMPILER=$(CXX
 EXE_BUILD  ?= build-exe-$(notdir $(if $(filter default,$(origin CXX)),default,$(CXX)))
 .DEFAULT_GOAL := $(if $(EXE),exe,build)
 
-.PHONY: help run build configure exe test bench install deb uninstall debug sanitize fuzz fuzz-fast tidy format format-check clean
+# The Windows program, cross-built with MinGW-w64 (Debian's
+# g++-mingw-w64-x86-64-posix): static, release flags, in its own folder.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_VERSION_HEADER := $(WINDOWS_BUILD)/generated/kestrove_version.h
+
+.PHONY: help run build configure exe test bench install deb windows windows-zip uninstall debug sanitize fuzz fuzz-fast \
+        tidy format format-check clean
 
 help: ## List the targets
 	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
@@ -60,6 +66,15 @@ install: build ## Install under PREFIX (/usr/local): games/kestrove, its data, m
 
 deb: ## Build the Debian package kestrove_VERSION_ARCH.deb into build-deb/ (needs debhelper, dpkg-dev)
 	tools/build_deb.sh build-deb
+
+windows: ## Cross-build the static Windows program build-windows/kestrove.exe (needs g++-mingw-w64-x86-64-posix)
+	@cmake -S . -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF \
+	  -B $(WINDOWS_BUILD) >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target kestrove
+
+windows-zip: windows ## Pack kestrove.exe, the book, a sample kestrove.ini, README and COPYING into a zip; prints its path
+	@cmake --build $(WINDOWS_BUILD) --target windows_zip >/dev/null
+	@echo $(WINDOWS_BUILD)/kestrove-$$(sed -n 's/^#define KESTROVE_VERSION "\(.*\)"$$/\1/p' $(WINDOWS_VERSION_HEADER))-windows-x86_64.zip
 
 uninstall: ## Remove exactly what `make install` put under DESTDIR/PREFIX
 	rm -f $(addprefix $(DEST_DIR)$(PREFIX_DIR)/,$(INSTALLED_FILES))
@@ -99,4 +114,4 @@ format-check: ## Fail when a source is not laid out by .clang-format (CI runs it
 	clang-format --dry-run --Werror $(SOURCES)
 
 clean: ## Remove the build folders
-	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb build-exe-*
+	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb build-exe-* $(WINDOWS_BUILD)

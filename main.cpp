@@ -10,13 +10,13 @@
 // Kestrove's entry point. Without arguments it builds the engine, runs its
 // main loop until `quit` or the end of input, and ends with status 0; the
 // arguments of engine/command_line.h print and exit instead.
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 
 #include "bench/search_signature.h"
 #include "engine/command_line.h"
 #include "engine/core/data_files.h"
+#include "engine/core/platform.h"
 #include "engine/play.h"
 
 #ifndef KESTROVE_INSTALLED_DATA_DIR
@@ -60,7 +60,7 @@ int play(const char* argv0) {
     // XBoard interrupts its engines with SIGINT unless they announce
     // sigint=0; Kestrove's features do not, and no search can be interrupted
     // anyway, so the signal is ignored from the start.
-    std::signal(SIGINT, SIG_IGN);
+    ignoreInterruptSignal();
     playOnStandardInput(installedFolders(argv0));
     return 0;
 }
@@ -68,6 +68,7 @@ int play(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    prepareStandardStreams();
     const CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
         case ProgramAction::play: return play(argv[0]);

@@ -1,11 +1,11 @@
 #include "bench/search_signature.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 
 #include "board/fen.h"
 #include "board/keys.h"
+#include "board/random.h"
+#include "engine/core/platform.h"
 #include "movegen/game_end.h"
 #include "search/searcher.h"
 
@@ -37,7 +37,7 @@ const char* const SIGNATURE_POSITIONS[] = {
 bool runSearchSignature(int depth, int lines, SignatureObserver& observer, SignatureTotals& totals,
                         const char*& failedPosition) {
     // The position keys are drawn from the one generator.
-    std::srand(SIGNATURE_SEED);
+    seedRandom(SIGNATURE_SEED);
     auto game = std::make_unique<Game>();
     Clock clock;
     TranspositionTable table(SIGNATURE_HASH_MB);
@@ -54,9 +54,9 @@ bool runSearchSignature(int depth, int lines, SignatureObserver& observer, Signa
         }
         searcher.renewTable();
         markEndOfGame(*game, generator);
-        const std::clock_t start = std::clock();
+        const double start = processorSeconds();
         searcher.findBestMove(static_cast<std::uint16_t>(depth), clock.read(), NO_TIME_LIMIT);
-        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        const double seconds = processorSeconds() - start;
         const std::uint64_t nodes = searcher.statistics.nodes;
         totals.nodes += nodes;
         totals.seconds += seconds;

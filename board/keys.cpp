@@ -1,11 +1,12 @@
 #include "board/keys.h"
 
-#include <cstdlib>
+#include "board/random.h"
 
 KeyTables keyTables{};
 unsigned keyGeneration = 0;
 
-int drawRandom15() { return std::rand() & 0x7FFF; }
+// The low 15 bits, all that the C library's rand() promises everywhere.
+int drawRandom15() { return static_cast<int>(drawRandom31() & 0x7FFF); }
 
 std::uint64_t random64(int (*draw)()) {
     const std::uint64_t r1 = static_cast<std::uint64_t>(draw());

@@ -20,8 +20,8 @@ extern KeyTables keyTables;
 // be recognised as such by the debug checks.
 extern unsigned keyGeneration;
 
-// One 15-bit draw of the program's single pseudo-random generator (rand,
-// seeded once at start-up).
+// One 15-bit draw of the program's single pseudo-random generator
+// (board/random.h, seeded once at start-up).
 int drawRandom15();
 
 // Five 15-bit draws r1..r5 form r4*2^60 + r3*2^45 + r2*2^30 + r1*2^15 + r5.

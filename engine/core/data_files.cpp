@@ -1,7 +1,5 @@
 #include "engine/core/data_files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,22 +11,28 @@ constexpr char XDG_DEFAULT_CONFIG_FOLDER[] = ".config";
 
 // Writes folder/name into path; false when it does not fit.
 bool joinPath(DataPath& path, const char* folder, const char* name) {
-    const int written = std::snprintf(path.data(), path.size(), "%s/%s", folder, name);
+    const int written = std::snprintf(path.data(), path.size(), "%s%c%s", folder, PATH_SEPARATOR, name);
     return written > 0 && written < static_cast<int>(path.size());
-}
-
-// A folder of the file's name is passed over like a missing file.
-bool isReadableFile(const char* path) {
-    struct stat status {};
-    return stat(path, &status) == 0 && S_ISREG(status.st_mode) && access(path, R_OK) == 0;
 }
 
 bool isSet(const char* text) { return text != nullptr && text[0] != '\0'; }
 
-// XDG base directories must be absolute; a relative one is ignored.
+// The last separator of a path; null when there is none.
+const char* lastSeparator(const char* path) {
+    const char* last = nullptr;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (isPathSeparator(*c)) last = c;
+    }
+    return last;
+}
+
+// Windows keeps each user's configuration in APPDATA. XDG base directories
+// must be absolute; a relative one is ignored.
 void addUserFolder(DataFolders& folders, const DataFolderSources& sources) {
     DataPath folder{};
-    if (isSet(sources.xdgConfigHome) && sources.xdgConfigHome[0] == '/') {
+    if (isSet(sources.appData)) {
+        if (joinPath(folder, sources.appData, USER_DATA_FOLDER_NAME)) folders.add(folder.data());
+    } else if (isSet(sources.xdgConfigHome) && sources.xdgConfigHome[0] == '/') {
         if (joinPath(folder, sources.xdgConfigHome, USER_DATA_FOLDER_NAME)) folders.add(folder.data());
     } else if (isSet(sources.home)) {
         DataPath configHome{};
@@ -41,19 +45,23 @@ void addUserFolder(DataFolders& folders, const DataFolderSources& sources) {
 
 // The program's own folder is where its installation's data is found when
 // the installation has been moved or unpacked elsewhere.
-void addFolderBesideProgram(DataFolders& folders, const char* programPath) {
+void addFolderBesideProgram(DataFolders& folders, const char* programPath, const char* besideProgram) {
     if (!isSet(programPath)) return;
-    const char* slash = std::strrchr(programPath, '/');
-    if (slash == nullptr) return;
+    const char* separator = lastSeparator(programPath);
+    if (separator == nullptr) return;
     DataPath programFolder{};
-    const auto length = static_cast<std::size_t>(slash - programPath);
+    const auto length = static_cast<std::size_t>(separator - programPath);
     if (length >= programFolder.size()) return;
     std::memcpy(programFolder.data(), programPath, length);
     programFolder[length] = '\0';
-    DataPath folder{};
-    if (joinPath(folder, programFolder.data(), DATA_FOLDER_BESIDE_PROGRAM)) {
-        folders.add(folder.data());
+    if (!isSet(besideProgram)) {
+        // A program in the root folder: the root is its folder.
+        if (length == 0) programFolder[0] = *separator;
+        folders.add(programFolder.data());
+        return;
     }
+    DataPath folder{};
+    if (joinPath(folder, programFolder.data(), besideProgram)) folders.add(folder.data());
 }
 
 }  // namespace
@@ -87,7 +95,7 @@ DataFolders installedDataFolders(const DataFolderSources& sources) {
         return folders;
     }
     addUserFolder(folders, sources);
-    addFolderBesideProgram(folders, sources.programPath);
+    addFolderBesideProgram(folders, sources.programPath, sources.folderBesideProgram);
     folders.add(sources.compiledInFolder);
     return folders;
 }
@@ -95,14 +103,16 @@ DataFolders installedDataFolders(const DataFolderSources& sources) {
 DataFolderSources dataFolderSourcesOfProcess(const char* argv0, const char* compiledInFolder, DataPath& programPath) {
     DataFolderSources sources;
     sources.dataFolderVariable = std::getenv(DATA_FOLDER_VARIABLE);
-    sources.xdgConfigHome = std::getenv("XDG_CONFIG_HOME");
-    sources.home = std::getenv("HOME");
+    if (SYSTEM_IS_WINDOWS) {
+        sources.appData = std::getenv("APPDATA");
+    } else {
+        sources.xdgConfigHome = std::getenv("XDG_CONFIG_HOME");
+        sources.home = std::getenv("HOME");
+    }
     sources.compiledInFolder = compiledInFolder;
-    const ssize_t length = readlink("/proc/self/exe", programPath.data(), programPath.size() - 1);
-    if (length > 0) {
-        programPath[static_cast<std::size_t>(length)] = '\0';
+    if (findProgramPath(programPath.data(), programPath.size())) {
         sources.programPath = programPath.data();
-    } else if (argv0 != nullptr && std::strchr(argv0, '/') != nullptr) {
+    } else if (argv0 != nullptr && lastSeparator(argv0) != nullptr) {
         sources.programPath = argv0;
     }
     return sources;

@@ -8,14 +8,18 @@
 
 #include <array>
 
+#include "engine/core/platform.h"
+
 // The user's folder, the one beside the program and the compiled-in one.
 inline constexpr int MAX_DATA_FOLDERS = 3;
 inline constexpr int DATA_PATH_SIZE = 4096;
 using DataPath = std::array<char, DATA_PATH_SIZE>;
 
-// The data folder of an installation, relative to the program's folder and
-// below the user's configuration folder.
-inline constexpr char DATA_FOLDER_BESIDE_PROGRAM[] = "../share/games/kestrove";
+// The data folder of an installation, relative to the program's folder:
+// on Windows the program's folder itself (the unpacked archive holds the
+// program beside its book and configuration), elsewhere the installed
+// layout's share folder. Below the user's configuration folder, its name.
+inline constexpr const char* DATA_FOLDER_BESIDE_PROGRAM = SYSTEM_IS_WINDOWS ? "" : "../share/games/kestrove";
 inline constexpr char USER_DATA_FOLDER_NAME[] = "kestrove";
 // Set, it replaces every folder after the working directory (empty: none).
 inline constexpr char DATA_FOLDER_VARIABLE[] = "KESTROVE_DATA_DIR";
@@ -47,14 +51,20 @@ struct DataFolderSources {
     const char* home = nullptr;                // HOME
     const char* programPath = nullptr;         // the running executable's path
     const char* compiledInFolder = nullptr;    // PREFIX/share/games/kestrove
+    const char* appData = nullptr;             // APPDATA (Windows)
+    // Relative to the program's folder; empty for that folder itself.
+    const char* folderBesideProgram = DATA_FOLDER_BESIDE_PROGRAM;
 };
 
 // The folders after the working directory, in order: the user's
-// ($XDG_CONFIG_HOME/kestrove, else ~/.config/kestrove), the one beside the
-// program (../share/games/kestrove from its folder), the compiled-in one; or
+// (%APPDATA%\kestrove when APPDATA is given, as on Windows; else
+// $XDG_CONFIG_HOME/kestrove, else ~/.config/kestrove), the one beside the
+// program (folderBesideProgram from its folder), the compiled-in one; or
 // only KESTROVE_DATA_DIR when that is set.
 DataFolders installedDataFolders(const DataFolderSources& sources);
 
-// Reads the sources from the environment and /proc/self/exe (argv0 when
-// that cannot be read and names a path); programPath keeps the path.
+// Reads the sources from the environment (APPDATA on Windows, the XDG
+// variables and HOME elsewhere) and the system's record of the program's
+// path (argv0 when there is none and argv0 names a path); programPath keeps
+// the path.
 DataFolderSources dataFolderSourcesOfProcess(const char* argv0, const char* compiledInFolder, DataPath& programPath);

@@ -10,6 +10,7 @@
 
 #include "board/keys.h"
 #include "board/notation.h"
+#include "board/random.h"
 #include "movegen/game_end.h"
 
 namespace {
@@ -30,7 +31,7 @@ void tellTableReduced(const TranspositionTable& table, UserMessages& messages) {
 
 Engine::Engine(const DataFolders& folders, UserMessages& messages) : dataFolders_(folders) {
     // The one seeding of the one generator: position keys and book choices.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     readConfigFile(fileLine_, configuration_, dataFolders_.locate(CONFIG_FILE_NAME, dataFilePath_), messages);
     if (configuration_.elo != FULL_STRENGTH_ELO_SETTING) strength_.setElo(configuration_.elo);
     game_ = std::make_unique<Game>();

@@ -1,46 +1,24 @@
 #include "engine/uci/input.h"
 
-#include <poll.h>
-#include <unistd.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-constexpr int STANDARD_INPUT = 0;
-constexpr int WAIT_FOREVER = -1;
-constexpr int NO_WAIT = 0;
-
-// True when standard input has something to read (or has ended).
-bool inputReady(int timeout) {
-    pollfd descriptor{STANDARD_INPUT, POLLIN, 0};
-    for (;;) {
-        const int ready = poll(&descriptor, 1, timeout);
-        if (ready >= 0) return ready > 0;
-        if (errno != EINTR) return true;  // let read() report the failure
-    }
-}
-
-}  // namespace
+#include "engine/core/platform.h"
 
 void UciInput::readAvailable() { readInto(false); }
 
 void UciInput::readBlocking() { readInto(true); }
 
 void UciInput::readInto(bool wait) {
-    if (closed_ || !inputReady(wait ? WAIT_FOREVER : NO_WAIT)) return;
+    if (closed_ || (!wait && !standardInputWaiting())) return;
     if (length_ == data_.size()) dropBufferedInput();
-    ssize_t count = 0;
-    do {
-        count = read(STANDARD_INPUT, data_.data() + length_, data_.size() - length_);
-    } while (count < 0 && errno == EINTR);
-    if (count <= 0) {
+    const std::size_t count = readStandardInput(data_.data() + length_, data_.size() - length_);
+    if (count == 0) {
         closed_ = true;
         return;
     }
     const std::size_t oldLength = length_;
-    length_ += static_cast<std::size_t>(count);
+    length_ += count;
     if (!skippingLongLine_) return;
     // The rest of an overlong line ends at its first line feed.
     const std::size_t end = findLineEnd(oldLength);

@@ -1,7 +1,9 @@
-// Standard input for UCI mode: lines gathered in one fixed buffer straight
-// from file descriptor 0, so that input can be looked at while the engine
-// searches without ever blocking the search. Lines that arrive during a
-// search and are not for it stay in the buffer, in order, for afterwards.
+// Standard input for UCI mode: lines gathered in one fixed buffer from the
+// raw bytes of standard input, so that input can be looked at while the
+// engine searches without ever blocking the search (engine/core/platform.h
+// says how each system tells whether input is waiting). Lines that arrive
+// during a search and are not for it stay in the buffer, in order, for
+// afterwards.
 //
 // The buffer holds 32 KiB: a `position` line with every move the game record
 // can hold (2,000 plies of at most six characters) fits with room to spare.

@@ -1,8 +1,6 @@
 // The UCI loop, the command table and the options.
 #include "engine/uci/uci.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -18,6 +16,14 @@ constexpr std::int64_t MIN_HASH_MB = 1;
 constexpr std::size_t OPTION_NAME_SIZE = 64;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Equal but for the case of ASCII letters, as option names are compared.
+bool equalsIgnoringCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    }
+    return *a == *b;
+}
 
 // The core's messages as info strings, the one form a UCI front end shows.
 class InfoStringMessages final : public UserMessages {
@@ -41,7 +47,7 @@ void joinWords(WordCursor& words, const char* stop, char* out, std::size_t size,
     out[0] = '\0';
     stopped = false;
     while (char* word = words.next()) {
-        if (stop != nullptr && strcasecmp(word, stop) == 0) {
+        if (stop != nullptr && equalsIgnoringCase(word, stop)) {
             stopped = true;
             return;
         }
@@ -176,7 +182,7 @@ void UciEngine::cmdSetOption(WordCursor& words) {
     const char* keyword = words.next();
     char name[OPTION_NAME_SIZE] = "";
     char value[OPTION_NAME_SIZE] = "";
-    if (keyword != nullptr && strcasecmp(keyword, "name") == 0) {
+    if (keyword != nullptr && equalsIgnoringCase(keyword, "name")) {
         bool hasValue = false;
         joinWords(words, "value", name, sizeof name, hasValue);
         bool ignored = false;
@@ -187,11 +193,11 @@ void UciEngine::cmdSetOption(WordCursor& words) {
         std::fflush(stdout);
         return;
     }
-    if (strcasecmp(name, "Hash") == 0) {
+    if (equalsIgnoringCase(name, "Hash")) {
         setHashOption(value);
-    } else if (strcasecmp(name, "UCI_Elo") == 0) {
+    } else if (equalsIgnoringCase(name, "UCI_Elo")) {
         setEloOption(value);
-    } else if (strcasecmp(name, "Clear Hash") == 0) {
+    } else if (equalsIgnoringCase(name, "Clear Hash")) {
         engine_.renewTable();
     } else if (!setSpinOrCheckOption(name, value)) {
         std::printf("info string unknown option %s\n", name);
@@ -203,9 +209,9 @@ void UciEngine::cmdSetOption(WordCursor& words) {
 // False when `name` is none of these options.
 bool UciEngine::setSpinOrCheckOption(const char* name, const char* value) {
     for (const CheckOption& option : checkOptions) {
-        if (strcasecmp(name, option.name) != 0) continue;
-        if (strcasecmp(value, "true") == 0 || strcasecmp(value, "false") == 0) {
-            this->*option.value = strcasecmp(value, "true") == 0;
+        if (!equalsIgnoringCase(name, option.name)) continue;
+        if (equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "false")) {
+            this->*option.value = equalsIgnoringCase(value, "true");
         } else {
             std::printf("info string %s must be true or false\n", option.name);
             std::fflush(stdout);
@@ -213,7 +219,7 @@ bool UciEngine::setSpinOrCheckOption(const char* name, const char* value) {
         return true;
     }
     for (const SpinOption& option : spinOptions) {
-        if (strcasecmp(name, option.name) != 0) continue;
+        if (!equalsIgnoringCase(name, option.name)) continue;
         std::int64_t number = 0;
         if (readWholeNumber(value, number) && number >= option.min && number <= option.max) {
             this->*option.value = number;

@@ -1,12 +1,11 @@
 // Console diagnostics: `batch` runs the lines of a file as if typed, `perft`
 // counts the move paths of the current position to a depth.
-#include <sys/stat.h>
-
 #include <array>
 #include <cinttypes>
 #include <cstdio>
 
 #include "engine/core/numbers.h"
+#include "engine/core/platform.h"
 #include "engine/winboard/output.h"
 #include "engine/winboard/winboard.h"
 
@@ -44,11 +43,8 @@ void WinBoardEngine::cmdBatch(const TokenList& tokens) {
     // A file that runs itself can only nest until the limit, but one that
     // does so twice or more per pass would run 2^16 times or more: hours.
     // Whatever name it is given, it is refused while it runs.
-    struct stat status {};
-    FileIdentity identity;
-    if (fstat(fileno(file), &status) == 0) {
-        identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-    }
+    FileIdentity identity;  // zero when the system does not tell
+    identifyFile(file, identity);
     if (isBatchRunning(identity)) {
         std::fclose(file);
         std::snprintf(message.data(), message.size(), "batch file \"%s\" not run: it is running already",
@@ -86,8 +82,7 @@ void WinBoardEngine::runBatchLines(std::FILE* file, const char* fileName) {
 
 bool WinBoardEngine::isBatchRunning(const FileIdentity& identity) const {
     for (int i = 0; i < batchDepth_; ++i) {
-        const FileIdentity& running = batchFiles_[static_cast<std::size_t>(i)];
-        if (running.device == identity.device && running.inode == identity.inode) return true;
+        if (batchFiles_[static_cast<std::size_t>(i)] == identity) return true;
     }
     return false;
 }

@@ -26,6 +26,7 @@
 #include "board/game.h"
 #include "engine/core/engine.h"
 #include "engine/core/lineio.h"
+#include "engine/core/platform.h"
 #include "engine/winboard/thinking.h"
 #include "engine/winboard/timecontrol.h"
 #include "engine/winboard/tokenizer.h"
@@ -60,12 +61,6 @@ public:
     void handleCommand(char* line);
 
 private:
-    // A file as the system knows it, whatever name it was opened by.
-    struct FileIdentity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-    };
-
     // A command handler gets the line's tokens; the dispatcher has checked
     // their count.
     using Handler = void (WinBoardEngine::*)(const TokenList&);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/notation.h"
+#include "board/random.h"
 #include "book/book_fixture.h"
 #include "support/position.h"
 
@@ -176,7 +177,7 @@ TEST_P(BookProportions, FollowTheWeights) {
     weighReplies(c.c7c5Weight, c.e7e5Weight);
     game->resetToStartPosition();
     ASSERT_TRUE(playMoves(*game, "e2e4"));
-    std::srand(SEED);
+    seedRandom(SEED);
     int e7e5Count = 0;
     for (int i = 0; i < DRAWS; ++i) {
         const char* move = book->chooseMove();

@@ -14,6 +14,8 @@
 namespace {
 
 const char* const COMPILED_IN = "/usr/share/games/kestrove";
+// How this system joins a folder and a name.
+const std::string SEPARATOR(1, PATH_SEPARATOR);
 
 std::vector<std::string> folderList(const DataFolders& folders) {
     std::vector<std::string> list;
@@ -63,7 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
         SourcesCase{"EmptyVariableLeavesTheWorkingFolderAlone",
                     {"", "/home/u/.cfg", "/home/u", "/usr/games/kestrove", COMPILED_IN},
                     {}},
-        SourcesCase{"NothingKnown", {}, {}}),
+        SourcesCase{"NothingKnown", {}, {}},
+        // Windows: the user's folder below APPDATA (XDG's variables are not
+        // read there, and are passed over when APPDATA is given), the data
+        // in the program's own folder, nothing compiled in.
+        SourcesCase{"AppDataThenTheProgramsOwnFolder",
+                    {nullptr, nullptr, nullptr, "/games/kestrove/kestrove.exe", nullptr, "/users/u/appdata", ""},
+                    {"/users/u/appdata" + SEPARATOR + "kestrove", "/games/kestrove"}},
+        SourcesCase{"AppDataBeforeXdg",
+                    {nullptr, "/home/u/.cfg", "/home/u", nullptr, nullptr, "/users/u/appdata", ""},
+                    {"/users/u/appdata" + SEPARATOR + "kestrove"}},
+        SourcesCase{"ProgramInTheRootFolderBesideItsData",
+                    {nullptr, nullptr, nullptr, "/kestrove.exe", nullptr, nullptr, ""},
+                    {"/"}},
+        SourcesCase{"VariableReplacesAppDataToo",
+                    {"/srv/kestrove", nullptr, nullptr, "/games/kestrove.exe", nullptr, "/users/u/appdata", ""},
+                    {"/srv/kestrove"}}),
     [](const testing::TestParamInfo<SourcesCase>& param) { return std::string(param.param.name); });
 
 TEST(InstalledFolders, TooLongANameIsPassedOver) {

@@ -15,6 +15,8 @@
 #   engine           (engine/*.cpp, the program's own files) all of the above, both front ends
 # Every layer may include its own files, and the standard library's headers.
 # A name without a folder is a header the build generates (the version).
+# System headers (unistd.h, poll.h, sys/*, windows.h, ...) are the platform
+# layer's alone: engine/core/platform_*.cpp behind engine/core/platform.h.
 #
 #   check_layers.sh SOURCE_ROOT
 set -euo pipefail
@@ -65,6 +67,18 @@ for layer in board movegen eval search book engine/core engine/winboard engine/u
   done
 done
 
+# The standard C++ headers are named without a suffix or a folder; any other
+# name in angle brackets is the system's, allowed in the platform layer only.
+platform_layer='^engine/core/platform_[a-z]+\.cpp$'
+for file in board/*.h board/*.cpp movegen/*.h movegen/*.cpp eval/*.h eval/*.cpp search/*.h search/*.cpp \
+  book/*.h book/*.cpp engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp main.cpp; do
+  [[ $file =~ $platform_layer ]] && continue
+  while IFS= read -r header; do
+    echo "$file includes the system header <$header>: only the platform layer (engine/core/platform.h) may" >&2
+    failures=$((failures + 1))
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*[./][^>]*\)>.*/\1/p' "$file")
+done
+
 # Nothing under search/ writes: no printf family, no puts, no streams.
 if grep -nE '\b(f?printf|f?puts|putchar|fwrite|std::cout|std::cerr|std::clog)\b' search/*.h search/*.cpp; then
   echo "search/ writes output itself: report through the search's listener instead" >&2
@@ -75,4 +89,4 @@ if [ "$failures" -gt 0 ]; then
   echo "$failures layering fault(s)" >&2
   exit 1
 fi
-echo "every include points down; search/ prints nothing"
+echo "every include points down; system headers only in the platform layer; search/ prints nothing"

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "board/keys.h"
+#include "board/random.h"
 #include "movegen/game_end.h"
 #include "search/clock.h"
 #include "search/searcher.h"
@@ -111,7 +112,7 @@ TEST(Clock, ASourceSetBackDoesNotEndASearch) {
         script.stepPerRead = 1;
         script.setBackAtRead = SET_BACK_AT_READ;
         script.setBack = setBack;
-        std::srand(1);
+        seedRandom(1);
         auto game = std::make_unique<Game>();
         Clock clock(scriptedTime);
         TranspositionTable table(1);

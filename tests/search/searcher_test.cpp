@@ -14,6 +14,7 @@
 #include "board/attack.h"
 #include "board/keys.h"
 #include "board/notation.h"
+#include "board/random.h"
 #include "engine/winboard/thinking.h"
 #include "movegen/game_end.h"
 #include "search/searcher.h"
@@ -33,7 +34,7 @@ struct SearchFixture {
     MoveGenerator generator;
 
     SearchFixture() {
-        std::srand(TEST_SEED);
+        seedRandom(TEST_SEED);
         initKeys();
         searcher = std::make_unique<Searcher>(*game, table, clock);
     }

@@ -11,6 +11,7 @@
 
 #include "board/keys.h"
 #include "board/notation.h"
+#include "board/random.h"
 #include "movegen/game_end.h"
 #include "search/strength.h"
 #include "support/position.h"
@@ -153,7 +154,7 @@ const char* const QUIET_POSITIONS[] = {
 // positions, yet every choice is legal and none loses a piece that full
 // strength's move keeps.
 TEST(WeakestLevel, PlaysOtherPlausibleMoves) {
-    std::srand(TEST_SEED);
+    seedRandom(TEST_SEED);
     const LevelSetting weakest = CALIBRATED_LEVELS.front().setting;
     int different = 0;
     for (const char* fen : QUIET_POSITIONS) {
@@ -170,7 +171,7 @@ TEST(WeakestLevel, PlaysOtherPlausibleMoves) {
 
 // A piece en prise is taken at every level, whatever the draws.
 TEST(WeakestLevel, TakesAHangingQueen) {
-    std::srand(TEST_SEED);
+    seedRandom(TEST_SEED);
     for (const CalibratedLevel& calibrated : CALIBRATED_LEVELS) {
         for (int game = 0; game < 10; ++game) {
             LevelFixture f;
@@ -182,7 +183,7 @@ TEST(WeakestLevel, TakesAHangingQueen) {
 
 // A move that mates is never passed over for one that does not.
 TEST(WeakestLevel, TakesAMateInOne) {
-    std::srand(TEST_SEED);
+    seedRandom(TEST_SEED);
     for (int game = 0; game < 10; ++game) {
         LevelFixture f;
         f.setUp("6k1/5ppp/8/8/8/8/5PPP/R5K1 w");

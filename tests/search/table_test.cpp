@@ -10,6 +10,7 @@
 
 #include "board/keys.h"
 #include "board/notation.h"
+#include "board/random.h"
 #include "movegen/game_end.h"
 #include "search/searcher.h"
 #include "support/position.h"
@@ -131,7 +132,7 @@ struct TableFixture {
     std::unique_ptr<Searcher> searcher;
     MoveGenerator generator;
     TableFixture() {
-        std::srand(7);
+        seedRandom(7);
         initKeys();
         searcher = std::make_unique<Searcher>(*game, table, clock);
     }

@@ -1,0 +1,66 @@
+// The platform interface (platform.h) on Linux and other POSIX systems.
+#ifndef _WIN32
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include "engine/core/platform.h"
+
+namespace {
+
+constexpr int STANDARD_INPUT = 0;
+constexpr int NO_WAIT = 0;
+
+}  // namespace
+
+// Lines end in "\n" in text and binary mode alike.
+void prepareStandardStreams() {}
+
+void ignoreInterruptSignal() { std::signal(SIGINT, SIG_IGN); }
+
+bool standardInputWaiting() {
+    pollfd descriptor{STANDARD_INPUT, POLLIN, 0};
+    for (;;) {
+        const int ready = poll(&descriptor, 1, NO_WAIT);
+        if (ready >= 0) return ready > 0;
+        if (errno != EINTR) return true;  // let the read report the failure
+    }
+}
+
+std::size_t readStandardInput(char* buffer, std::size_t size) {
+    ssize_t count = 0;
+    do {
+        count = read(STANDARD_INPUT, buffer, size);
+    } while (count < 0 && errno == EINTR);
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+bool findProgramPath(char* path, std::size_t size) {
+    if (size == 0) return false;
+    const ssize_t length = readlink("/proc/self/exe", path, size - 1);
+    if (length <= 0) return false;
+    path[static_cast<std::size_t>(length)] = '\0';
+    return true;
+}
+
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// A folder of the file's name is passed over like a missing file.
+bool isReadableFile(const char* path) {
+    struct stat status {};
+    return stat(path, &status) == 0 && S_ISREG(status.st_mode) && access(path, R_OK) == 0;
+}
+
+bool identifyFile(std::FILE* file, FileIdentity& identity) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0) return false;
+    identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return true;
+}
+
+#endif
