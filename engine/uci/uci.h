@@ -12,7 +12,9 @@
 //               value in any case: Hash (1..65535 MB), OwnBook, Clear Hash,
 //               Ponder, MultiPV (1..64), Threads (1), Move Overhead (0..5000 ms),
 //               UCI_LimitStrength, UCI_Elo (the calibrated range; a rating
-//               outside it is clamped)
+//               outside it is clamped), BookFile (a Polyglot book; empty for
+//               the text book), and when built with the tablebase library
+//               GaviotaTbPath (folders separated by ";") and GaviotaTbCache (MB)
 //   position    startpos | fen <4 or 6 fields>, then optionally moves ...
 //   go          wtime btime winc binc movestogo depth nodes movetime mate
 //               infinite ponder, searchmoves m1 m2 ..., or perft N (prints
@@ -104,6 +106,7 @@ private:
     void cmdQuit(WordCursor& words);
     void cmdNothing(WordCursor& words);
     void setHashOption(const char* value);
+    void setTablebaseCacheOption(const char* value);
 
     // The options a front end can set besides Hash.
     struct SpinOption {
@@ -174,6 +177,7 @@ private:
     std::int64_t moveOverheadMs_ = DEFAULT_MOVE_OVERHEAD_MS;
     bool limitStrength_ = false;
     int elo_ = MAX_LEVEL_ELO;
+    std::int64_t tablebaseCacheMB_;
     bool quit_ = false;
     // The running search: its limits, what ends it besides its clock.
     GoLimits limits_;
