@@ -175,8 +175,8 @@ protected:
 // to move and every kind of three-piece table.
 TEST_F(Tablebase, ProbesAgreeWithTheLibrary) {
     const std::vector<std::string> cases = {
-        "8/8/8/5k2/8/8/1Q6/K7 w - -", "8/8/8/5k2/8/8/1Q6/K7 b - -", "8/8/8/8/8/2k5/1R6/K7 w - -",
-        "8/8/8/8/8/2k5/1R6/K7 b - -", "8/8/8/K7/8/Pk6/8/8 w - -",   "8/6K1/8/8/8/5k1P/8/8 b - -",
+        "8/8/8/5k2/8/8/1Q6/K7 w - -",  "8/8/8/5k2/8/8/1Q6/K7 b - -",  "8/8/8/8/8/2k5/1R6/K7 w - -",
+        "8/8/8/8/8/2k5/1R6/K7 b - -",  "8/8/8/K7/8/Pk6/8/8 w - -",    "8/6K1/8/8/8/5k1P/8/8 b - -",
         "8/8/3k4/8/8/8/4b3/6K1 w - -", "8/8/3k4/8/8/4n3/8/6K1 b - -", "k7/8/1Q6/8/8/8/8/7K b - -",
         "7k/5Q2/6K1/8/8/8/8/8 b - -",
     };
@@ -204,7 +204,7 @@ TEST_F(Tablebase, RootMatesInTheTablesDistance) {
         {"8/8/8/5k2/8/8/1Q6/K7 w - - 0 1", 19},
         {"8/8/8/8/8/2k5/1R6/K7 w - - 0 1", 31},
         {"k7/1r6/2K5/8/8/8/8/8 b - - 0 1", 31},  // the same ending, black mating
-        {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 1},  // mate in one
+        {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 1},   // mate in one
     };
     for (const MateCase& c : cases) {
         setUp(c.fen);
@@ -256,11 +256,11 @@ TEST_F(Tablebase, KingPawnEndingsTheRulesMisjudge) {
         eval::KingPawnVerdict rules;  // what the evaluation's rules say
     };
     const std::vector<PawnCase> cases = {
-        {"8/8/8/K7/8/Pk6/8/8 w - - 0 1", eval::KingPawnVerdict::Draw},    // a win
-        {"2k5/2P5/8/K7/8/8/8/8 w - - 0 1", eval::KingPawnVerdict::Draw},  // a win
-        {"2k5/2P5/1K6/8/8/8/8/8 b - - 0 1", eval::KingPawnVerdict::Draw}, // lost for black
-        {"8/6K1/8/8/8/5k1P/8/8 b - - 0 1", eval::KingPawnVerdict::Win},   // black catches the pawn
-        {"8/8/1K6/8/8/8/5P2/6k1 b - - 0 1", eval::KingPawnVerdict::Win},  // black takes it
+        {"8/8/8/K7/8/Pk6/8/8 w - - 0 1", eval::KingPawnVerdict::Draw},     // a win
+        {"2k5/2P5/8/K7/8/8/8/8 w - - 0 1", eval::KingPawnVerdict::Draw},   // a win
+        {"2k5/2P5/1K6/8/8/8/8/8 b - - 0 1", eval::KingPawnVerdict::Draw},  // lost for black
+        {"8/6K1/8/8/8/5k1P/8/8 b - - 0 1", eval::KingPawnVerdict::Win},    // black catches the pawn
+        {"8/8/1K6/8/8/8/5P2/6k1 b - - 0 1", eval::KingPawnVerdict::Win},   // black takes it
     };
     for (const PawnCase& c : cases) {
         setUp(c.fen);
@@ -286,7 +286,8 @@ TEST_F(Tablebase, KingPawnEndingsTheRulesMisjudge) {
         const LibraryValue after = oracle(fenOf(*game));
         // The position the move leads to keeps the score (a capture of the
         // pawn leaves two kings: a draw no table holds).
-        EXPECT_EQ(after.known ? scoreOfMoveInto(after.value) : 0, choice.score) << c.fen << " " << moveToText(choice.move);
+        EXPECT_EQ(after.known ? scoreOfMoveInto(after.value) : 0, choice.score)
+            << c.fen << " " << moveToText(choice.move);
     }
 }
 
