@@ -23,7 +23,12 @@ constexpr char TABLE_FILE_SUFFIX[] = ".gtb.cp4";
 // asks for distances to mate.
 constexpr int WDL_CACHE_FRACTION = 32;
 
-bool holdsTables(const std::filesystem::path& folder) {
+// The library builds a table's file name from its folder in a buffer of
+// 1024 bytes: longer folders are not handed to it.
+constexpr std::size_t LONGEST_FOLDER = 1000;
+
+bool holdsTables(const std::string& folder) {
+    if (folder.size() > LONGEST_FOLDER) return false;
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) return false;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {

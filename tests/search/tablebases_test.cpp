@@ -355,6 +355,9 @@ TEST_F(Tablebase, FoldersWithoutTablesAreNamed) {
          "no Gaviota tables (*.gtb.cp4 files) in \"/no/such/folder\""},
         {"", false, ""},
         {TABLE_FOLDER, true, ""},
+        // Longer than the library's file names allow: never handed to it.
+        {"/" + std::string(1200, 'x'), false,
+         "no Gaviota tables (*.gtb.cp4 files) in \"/" + std::string(1200, 'x') + "\""},
     };
     for (const FolderCase& c : cases) {
         std::string problem;
