@@ -4,14 +4,8 @@
 
 #include "board/notation.h"
 #include "book/opening_book.h"
+#include "book/weighted_draw.h"
 #include "movegen/game_end.h"
-
-namespace {
-
-constexpr int RANDOM_BITS = 15;
-constexpr std::uint64_t RANDOM_SPAN = 1u << RANDOM_BITS;
-
-}  // namespace
 
 // The book's moves are checked against the position's list, so the list must
 // exist; the engine's loop has made it before its turn, but a fresh game or a
@@ -32,24 +26,7 @@ bool OpeningBook::isCandidate(const BookEntry& child) const {
     return isLegalMoveText(game_, text.data());
 }
 
-// A number below `total`, every value equally likely: as many 15-bit draws as
-// the total needs, and a draw past the last whole multiple of the total is
-// drawn again, so that large weights are not cut off and small ones not
-// favoured.
-std::uint32_t OpeningBook::drawBelow(std::uint32_t total) const {
-    int draws = 1;
-    std::uint64_t span = RANDOM_SPAN;
-    while (span < total) {
-        span *= RANDOM_SPAN;
-        ++draws;
-    }
-    const std::uint64_t limit = span - span % total;
-    for (;;) {
-        std::uint64_t value = 0;
-        for (int i = 0; i < draws; ++i) value = value * RANDOM_SPAN + static_cast<std::uint64_t>(draw_() & 0x7FFF);
-        if (value < limit) return static_cast<std::uint32_t>(value % total);
-    }
-}
+std::uint32_t OpeningBook::drawBelow(std::uint32_t total) const { return ::drawBelow(total, draw_); }
 
 const char* OpeningBook::chooseMove() {
     const BookEntry* entry = findPosition(game_.current());

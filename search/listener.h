@@ -20,9 +20,10 @@ struct SearchReport {
     std::uint32_t elapsed = 0;  // centiseconds since the search started
     std::uint64_t nodes = 0;
     std::uint64_t hashUseMilliPercent = 0;
-    const char* pv = "";  // " e2e4 e7e5": each move preceded by a space
-    int selDepth = 0;     // the deepest ply reached so far, quiescence included
-    int line = 0;         // rank of this line when several are searched (1 = best); 0 when one is
+    const char* pv = "";       // " e2e4 e7e5": each move preceded by a space
+    int selDepth = 0;          // the deepest ply reached so far, quiescence included
+    int line = 0;              // rank of this line when several are searched (1 = best); 0 when one is
+    std::uint64_t tbHits = 0;  // positions the tablebases scored
 };
 
 class SearchListener {

@@ -206,6 +206,7 @@ SearchReport Searcher::makeReport(int depth, int score, Bound bound) const {
     report.hashUseMilliPercent = table_.useMilliPercent();
     report.pv = pvToString();
     report.selDepth = statistics.selDepth;
+    report.tbHits = statistics.tbHits;
     return report;
 }
 

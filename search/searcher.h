@@ -21,6 +21,7 @@
 #include "search/perft.h"
 #include "search/score.h"
 #include "search/statistics.h"
+#include "search/tablebases.h"
 #include "search/transposition.h"
 
 // Plies the principal-variation table records.
@@ -87,6 +88,10 @@ public:
     // Centiseconds since the running search started.
     std::uint32_t elapsedTime() const { return elapsed(); }
 
+    // The tablebases the tree below the root asks (positions with few pieces
+    // take their exact result from them); null, the default, for none.
+    void setTablebases(const Tablebases* tablebases) { tablebases_ = tablebases; }
+
     // Paths of exactly `depth` plies from the current position.
     std::uint64_t perft(std::uint16_t depth);
     // The deepest perft the game's records leave room for from here.
@@ -148,6 +153,8 @@ private:
     // and counts it.
     void scoreNoMoves(int ply, int& score);
     bool isDrawByRule(PlyRecord& n, int ply);
+    // The node's score from the tablebases; false when they do not know it.
+    bool probeTablebases(const PlyRecord& n, int ply, NodeSetup& node);
     bool isWrongBishopDraw() const;
     bool isPawnToSeventh(const PlyRecord* parent) const;
     void computeMateBounds(PlyRecord& n, int iterationDepth, int ply) const;
@@ -177,6 +184,7 @@ private:
     std::uint32_t elapsedTime_ = 0;
     std::uint16_t legalRootMoves_ = 0;
     SearchListener* listener_ = nullptr;
+    const Tablebases* tablebases_ = nullptr;
     // The root moves chosen by setRootMoves.
     std::array<Move, MAX_MOVES_PER_POSITION> chosenRootMoves_{};
     int chosenRootMoveCount_ = 0;

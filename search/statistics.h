@@ -19,6 +19,7 @@ struct SearchStatistics {
     std::uint64_t mate = 0;      // nodes scored as checkmate
     std::uint64_t hashHits = 0;  // probes that ended a node
     std::uint64_t hashColl = 0;  // key matches whose move was not playable
+    std::uint64_t tbHits = 0;    // nodes scored by the tablebases
     std::uint8_t depth = 0;      // iteration depth
     std::uint16_t selDepth = 0;  // the deepest ply entered, quiescence included
 

@@ -17,6 +17,9 @@ constexpr int NULL_MOVE_MIN_REMAINING = 4;           // ply limit minus ply need
 constexpr int NULL_MOVE_REDUCTION = 2;               // the null child's ply limit is this much lower
 constexpr int NULL_MOVE_MAX_SCORE = MATE_THRESHOLD;  // a null-move cutoff never claims a mate
 constexpr int HISTORY_SHIFT_MODULUS = 32;
+// Tablebase probes at most this many plies from the root may read the disk;
+// deeper ones look in the library's cache only.
+constexpr int TABLEBASE_HARD_PROBE_PLIES = 4;
 
 }  // namespace
 
@@ -111,6 +114,8 @@ void Searcher::analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& no
         node.score = 0;
         return;
     }
+    // 4a. Few pieces left: the tablebases' exact result, when they know it.
+    if (tablebases_ != nullptr && ply > 0 && tablebases_->mayCover(board_, n) && probeTablebases(n, ply, node)) return;
     // 5. Checks given by the last move.
     Square checker = 0;
     const bool inCheck = setCheckFlags(n, checker);
@@ -281,6 +286,14 @@ void Searcher::tryHashMove(int alpha, int beta, int ply, NodeSetup& node) {
         ++statistics.cut;
         ++statistics.hashCut;
     }
+}
+
+bool Searcher::probeTablebases(const PlyRecord& n, int ply, NodeSetup& node) {
+    TablebaseValue value;
+    if (!tablebases_->probe(board_, n, ply <= TABLEBASE_HARD_PROBE_PLIES, value)) return false;
+    ++statistics.tbHits;
+    node.score = tablebaseScore(value, board_, n, ply);
+    return true;
 }
 
 bool Searcher::isDrawByRule(PlyRecord& n, int ply) { return checkDrawByRule(game_, n, ply); }

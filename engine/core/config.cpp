@@ -44,6 +44,18 @@ void applyElo(const char* value, Configuration& config, const char* fileName, Us
     config.elo = clamped;
 }
 
+void applyTablebaseCache(const char* value, Configuration& config, const char* fileName, UserMessages& messages) {
+    std::int64_t size = 0;
+    if (!readWholeNumber(value, size) || size < MIN_TABLEBASE_CACHE_MB || size > MAX_TABLEBASE_CACHE_MB) {
+        messages.tellUser((std::string("config file \"") + fileName + "\": gaviotaTbCache=" + value + " is not " +
+                           std::to_string(MIN_TABLEBASE_CACHE_MB) + " to " + std::to_string(MAX_TABLEBASE_CACHE_MB) +
+                           ", kept " + std::to_string(config.tablebaseCacheMB))
+                              .c_str());
+        return;
+    }
+    config.tablebaseCacheMB = size;
+}
+
 void applyLine(char* line, Configuration& config, const char* fileName, UserMessages& messages) {
     char* equals = std::strchr(line, '=');
     if (equals == nullptr) return;
@@ -56,6 +68,12 @@ void applyLine(char* line, Configuration& config, const char* fileName, UserMess
         config.resignEnabled = std::strcmp(value, "on") == 0 || std::strcmp(value, "yes") == 0;
     } else if (std::strcmp(key, "elo") == 0) {
         applyElo(value, config, fileName, messages);
+    } else if (std::strcmp(key, "bookFile") == 0) {
+        config.bookFile = value;
+    } else if (std::strcmp(key, "gaviotaTbPath") == 0) {
+        config.tablebasePath = value;
+    } else if (std::strcmp(key, "gaviotaTbCache") == 0) {
+        applyTablebaseCache(value, config, fileName, messages);
     }
 }
 

@@ -6,13 +6,20 @@
 //   elo             a playing strength for people (search/strength.h); 0 or
 //                   absent is full strength, other values are clamped to the
 //                   calibrated range with a message
+//   bookFile        a Polyglot opening book (.bin) used in place of the text
+//                   book; empty or absent: the text book
+//   gaviotaTbPath   folders of Gaviota tablebases, separated by ";"; empty
+//                   or absent: none
+//   gaviotaTbCache  the tablebases' cache in megabytes (search/tablebases.h)
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "engine/core/lineio.h"
 #include "engine/core/messages.h"
+#include "search/tablebases.h"
 
 inline constexpr char CONFIG_FILE_NAME[] = "kestrove.ini";
 inline constexpr std::uint16_t DEFAULT_HASH_SIZE_MB = 64;
@@ -26,6 +33,9 @@ struct Configuration {
     std::uint16_t mainHashSizeMB = DEFAULT_HASH_SIZE_MB;
     bool resignEnabled = true;
     int elo = FULL_STRENGTH_ELO_SETTING;
+    std::string bookFile;
+    std::string tablebasePath;
+    std::int64_t tablebaseCacheMB = DEFAULT_TABLEBASE_CACHE_MB;
 };
 
 // Applies every line of an open file; a key given twice takes its last value.

@@ -2,6 +2,7 @@
 // front ends, and perft.
 #include "engine/core/engine.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,9 @@ Engine::Engine(const DataFolders& folders, UserMessages& messages) : dataFolders
     tellTableReduced(*table_, messages);
     book_ = std::make_unique<OpeningBook>(*game_);
     if (!book_->hasTable()) messages.tellUser("Could not allocate the opening book's table; playing without a book");
+    if (!configuration_.bookFile.empty()) setBookFile(configuration_.bookFile, messages);
+    tablebaseCacheMB_ = configuration_.tablebaseCacheMB;
+    if (!configuration_.tablebasePath.empty()) setTablebasePath(configuration_.tablebasePath, messages);
 }
 
 Engine::~Engine() {
@@ -64,6 +68,35 @@ void Engine::setUpStartPosition() {
 }
 
 bool Engine::loadBook() { return book_->load(dataFolders_.locate(BOOK_FILE_NAME, dataFilePath_)); }
+
+void Engine::setBookFile(const std::string& path, UserMessages& messages) {
+    polyglotBook_.close();
+    usesBookFile_ = !path.empty();
+    if (!usesBookFile_) return;
+    std::string error;
+    if (!polyglotBook_.open(path.c_str(), error))
+        messages.tellUser(("book file: " + error + "; playing without a book").c_str());
+}
+
+void Engine::setTablebasePath(const std::string& paths, UserMessages& messages) {
+    tablebasePath_ = paths;
+    loadTablebases(messages);
+}
+
+void Engine::setTablebaseCache(std::int64_t megabytes, UserMessages& messages) {
+    tablebaseCacheMB_ = std::clamp(megabytes, MIN_TABLEBASE_CACHE_MB, MAX_TABLEBASE_CACHE_MB);
+    if (tablebases_.maxPieces() > 0) loadTablebases(messages);
+}
+
+void Engine::loadTablebases(UserMessages& messages) {
+    searcher_->setTablebases(nullptr);
+    std::string problem;
+    const bool loaded = tablebases_.load(tablebasePath_, tablebaseCacheMB_, problem);
+    if (!problem.empty()) {
+        messages.tellUser(("tablebases: " + problem + (loaded ? "" : "; playing without tablebases")).c_str());
+    }
+    if (loaded) searcher_->setTablebases(&tablebases_);
+}
 
 bool Engine::checkEndOfGame() { return markEndOfGame(*game_, generator_); }
 

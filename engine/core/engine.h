@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "board/game.h"
 #include "board/move.h"
 #include "book/opening_book.h"
+#include "book/polyglot_book.h"
 #include "engine/core/config.h"
 #include "engine/core/data_files.h"
 #include "engine/core/lineio.h"
@@ -28,6 +30,7 @@
 #include "search/listener.h"
 #include "search/searcher.h"
 #include "search/strength.h"
+#include "search/tablebases.h"
 #include "search/transposition.h"
 
 // The deepest iteration either front end asks for.
@@ -104,6 +107,23 @@ public:
     // Loads the opening book from the data folders; false when it failed.
     bool loadBook();
 
+    // A Polyglot book (.bin) to use in place of the text book; an empty path
+    // brings the text book back. A file that cannot serve (missing,
+    // unreadable, not whole entries) is told through `messages`, and the
+    // engine plays without a book until another is set.
+    void setBookFile(const std::string& path, UserMessages& messages);
+    bool usesBookFile() const { return usesBookFile_; }
+
+    // The Gaviota tablebases of the folders in `paths` (';' between them;
+    // empty for none), with the cache of setTablebaseCache. Folders that do
+    // not exist or hold no tables are told through `messages` in one line and
+    // left out; the engine plays on with the others, or without tables.
+    void setTablebasePath(const std::string& paths, UserMessages& messages);
+    // The tablebases' cache in megabytes (MIN_ to MAX_TABLEBASE_CACHE_MB);
+    // tables in use are loaded again with it.
+    void setTablebaseCache(std::int64_t megabytes, UserMessages& messages);
+    const Tablebases& tablebases() const { return tablebases_; }
+
     // The current position's end-of-game marks (illegal, draw by rule, mate,
     // stalemate) set, its move list generated; true when the game is over.
     bool checkEndOfGame();
@@ -135,6 +155,8 @@ public:
 
 private:
     bool tryBookMove(ThinkResult& result);
+    bool tryTablebaseMove(const ThinkLimits& limits, SearchListener& listener, ThinkResult& result);
+    void loadTablebases(UserMessages& messages);
     void takeLevelThinkingTime(std::uint32_t budget, std::uint32_t startTime, SearchListener& listener);
 
     DataFolders dataFolders_;
@@ -149,4 +171,11 @@ private:
     std::unique_ptr<Searcher> searcher_;
     std::unique_ptr<OpeningBook> book_;
     MoveGenerator generator_;  // the rules' own: legal moves and the end-of-game test
+    // The Polyglot book, when one is set (it replaces the text book then,
+    // also when it could not be opened).
+    PolyglotBook polyglotBook_;
+    bool usesBookFile_ = false;
+    Tablebases tablebases_;
+    std::string tablebasePath_;
+    std::int64_t tablebaseCacheMB_ = DEFAULT_TABLEBASE_CACHE_MB;
 };

@@ -2,21 +2,28 @@
 // search with the level's limits, the level's choice among its lines and its
 // thinking time.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 
 #include "board/keys.h"
+#include "board/notation.h"
 #include "engine/core/engine.h"
+#include "search/tablebase_root.h"
 
 namespace {
 
 // The engine resigns when the position is this bad and the search found it
 // worse still.
 constexpr std::int16_t RESIGN_EVALUATION = -600;
+// A principal variation of one move: a space, "e7e8q" and its NUL.
+constexpr std::size_t PV_TEXT_SIZE = 8;
 
 }  // namespace
 
 ThinkResult Engine::think(const ThinkLimits& limits, TurnTiming& timing, SearchListener& listener) {
     ThinkResult result;
     if (limits.mayPlayBook && strength_.playsBookMoves() && tryBookMove(result)) return result;
+    if (tryTablebaseMove(limits, listener, result)) return result;
     // A level draws its setting for each move; full strength draws nothing.
     const LevelSetting level = strength_.settingForMove(drawRandom15);
     Searcher& search = *searcher_;
@@ -36,13 +43,48 @@ ThinkResult Engine::think(const ThinkLimits& limits, TurnTiming& timing, SearchL
     return result;
 }
 
-// The book's choice, as a legal move of the position.
+// The book's choice, as a legal move of the position: the Polyglot book's
+// when one is set, else the text book's.
 bool Engine::tryBookMove(ThinkResult& result) {
+    if (usesBookFile_) {
+        result.move = polyglotBook_.chooseMove(*game_, generator_);
+        result.fromBook = !result.move.isEmpty();
+        return result.fromBook;
+    }
     const char* choice = book_->chooseMove();
     if (choice == nullptr) return false;
     result.move = findLegalMove(choice);
     result.fromBook = !result.move.isEmpty();
     return result.fromBook;
+}
+
+// At full strength, a root position the tablebases know needs no search: the
+// move that keeps the best result, reported as one line with its exact score.
+// Several lines asked for are left to the search, which asks the tables below
+// the root.
+bool Engine::tryTablebaseMove(const ThinkLimits& limits, SearchListener& listener, ThinkResult& result) {
+    if (tablebases_.maxPieces() == 0 || strength_.isLimited() || limits.lines > 1) return false;
+    TablebaseRootMove choice;
+    if (!chooseTablebaseMove(*game_, generator_, tablebases_, limits.rootMoves, limits.rootMoveCount, choice)) {
+        return false;
+    }
+    Searcher& search = *searcher_;
+    search.clearSearch();
+    search.bestMove = choice.move;
+    search.rootScore = static_cast<std::int16_t>(choice.score);
+    search.statistics.tbHits = static_cast<std::uint64_t>(choice.probes);
+    std::array<char, PV_TEXT_SIZE> pv{};
+    std::snprintf(pv.data(), pv.size(), " %s", moveToText(choice.move));
+    SearchReport report;
+    report.depth = 1;
+    report.score = choice.score;
+    report.elapsed = clock_.read() - limits.startTime;
+    report.pv = pv.data();
+    report.tbHits = search.statistics.tbHits;
+    listener.passCompleted(report, search.statistics);
+    listener.iterationCompleted(report);
+    result.move = choice.move;
+    return true;
 }
 
 // A weakened level that found its move early still takes a person's time

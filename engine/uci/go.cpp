@@ -266,6 +266,7 @@ void UciEngine::sendInfo(const SearchReport& report, bool withHash) const {
     }
     std::printf("%s time %" PRIu64 " nodes %" PRIu64 " nps %" PRIu64, report.bound == LOWER_BOUND ? " lowerbound" : "",
                 ms, report.nodes, nodesPerSecond(report.nodes, report.elapsed));
+    if (report.tbHits > 0) std::printf(" tbhits %" PRIu64, report.tbHits);
     if (withHash) std::printf(" hashfull %" PRIu64, report.hashUseMilliPercent / HASH_PERMILL_DIVISOR);
     if (report.pv[0] != '\0') {
         std::printf(" pv%s\n", report.pv);

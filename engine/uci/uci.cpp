@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/config.h"
 #include "engine/core/identity.h"
@@ -14,6 +15,17 @@ namespace {
 
 constexpr std::int64_t MIN_HASH_MB = 1;
 constexpr std::size_t OPTION_NAME_SIZE = 64;
+// Values may be paths (a book, tablebase folders).
+constexpr std::size_t OPTION_VALUE_SIZE = 4096;
+// How a front end writes an empty string option.
+constexpr char EMPTY_STRING_VALUE[] = "<empty>";
+
+// A string option's value: "<empty>" stands for the empty string.
+std::string stringOptionValue(const char* value) {
+    return std::strcmp(value, EMPTY_STRING_VALUE) == 0 ? std::string() : std::string(value);
+}
+
+const char* shownString(const std::string& value) { return value.empty() ? EMPTY_STRING_VALUE : value.c_str(); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -108,7 +120,8 @@ UciEngine::UciEngine(Engine& engine)
       game_(engine.game()),
       search_(engine.searcher()),
       clock_(engine.clock()),
-      defaultHashMB_(std::max<std::uint16_t>(engine.configuration().mainHashSizeMB, MIN_HASH_MB)) {
+      defaultHashMB_(std::max<std::uint16_t>(engine.configuration().mainHashSizeMB, MIN_HASH_MB)),
+      tablebaseCacheMB_(engine.configuration().tablebaseCacheMB) {
     // The configuration's rating is the WinBoard front end's; here the
     // strength options decide.
     engine_.setStrength(playingStrength());
@@ -160,6 +173,14 @@ void UciEngine::cmdUci(WordCursor&) {
     }
     std::printf("option name UCI_Elo type spin default %d min %d max %d\n", MAX_LEVEL_ELO, MIN_LEVEL_ELO,
                 MAX_LEVEL_ELO);
+    const Configuration& config = engine_.configuration();
+    std::printf("option name BookFile type string default %s\n", shownString(config.bookFile));
+    if (TABLEBASES_BUILT_IN) {
+        std::printf("option name GaviotaTbPath type string default %s\n", shownString(config.tablebasePath));
+        std::printf("option name GaviotaTbCache type spin default %lld min %lld max %lld\n",
+                    static_cast<long long>(config.tablebaseCacheMB), static_cast<long long>(MIN_TABLEBASE_CACHE_MB),
+                    static_cast<long long>(MAX_TABLEBASE_CACHE_MB));
+    }
     std::printf("uciok\n");
     std::fflush(stdout);
 }
@@ -181,7 +202,7 @@ void UciEngine::cmdUciNewGame(WordCursor&) {
 void UciEngine::cmdSetOption(WordCursor& words) {
     const char* keyword = words.next();
     char name[OPTION_NAME_SIZE] = "";
-    char value[OPTION_NAME_SIZE] = "";
+    char value[OPTION_VALUE_SIZE] = "";
     if (keyword != nullptr && equalsIgnoringCase(keyword, "name")) {
         bool hasValue = false;
         joinWords(words, "value", name, sizeof name, hasValue);
@@ -199,6 +220,14 @@ void UciEngine::cmdSetOption(WordCursor& words) {
         setEloOption(value);
     } else if (equalsIgnoringCase(name, "Clear Hash")) {
         engine_.renewTable();
+    } else if (equalsIgnoringCase(name, "BookFile")) {
+        InfoStringMessages messages;
+        engine_.setBookFile(stringOptionValue(value), messages);
+    } else if (TABLEBASES_BUILT_IN && equalsIgnoringCase(name, "GaviotaTbPath")) {
+        InfoStringMessages messages;
+        engine_.setTablebasePath(stringOptionValue(value), messages);
+    } else if (TABLEBASES_BUILT_IN && equalsIgnoringCase(name, "GaviotaTbCache")) {
+        setTablebaseCacheOption(value);
     } else if (!setSpinOrCheckOption(name, value)) {
         std::printf("info string unknown option %s\n", name);
         std::fflush(stdout);
@@ -262,6 +291,17 @@ void UciEngine::setHashOption(const char* value) {
     engine_.resizeTable(static_cast<std::uint16_t>(size));
     InfoStringMessages messages;
     tellTableReduced(engine_.table(), messages);
+}
+
+void UciEngine::setTablebaseCacheOption(const char* value) {
+    std::int64_t size = 0;
+    if (!readWholeNumber(value, size) || size < MIN_TABLEBASE_CACHE_MB || size > MAX_TABLEBASE_CACHE_MB) {
+        refuseNumber("GaviotaTbCache", MIN_TABLEBASE_CACHE_MB, MAX_TABLEBASE_CACHE_MB, tablebaseCacheMB_);
+        return;
+    }
+    tablebaseCacheMB_ = size;
+    InfoStringMessages messages;
+    engine_.setTablebaseCache(size, messages);
 }
 
 void UciEngine::cmdQuit(WordCursor&) { quit_ = true; }

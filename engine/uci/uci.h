@@ -14,7 +14,10 @@
 //               UCI_LimitStrength, UCI_Elo (the calibrated range; a rating
 //               outside it is clamped), UCI_ShowWDL (every info line with a
 //               score adds "wdl W D L", engine/uci/wdl.h), UCI_AnalyseMode
-//               (no book moves; the search is the same)
+//               (no book moves; the search is the same), BookFile (a
+//               Polyglot book; empty for the text book), and when built with
+//               the tablebase library GaviotaTbPath (folders separated by
+//               ";") and GaviotaTbCache (MB)
 //   position    startpos | fen <4 or 6 fields>, then optionally moves ...
 //   go          wtime btime winc binc movestogo depth nodes movetime mate
 //               infinite ponder, searchmoves m1 m2 ..., or perft N (prints
@@ -113,6 +116,7 @@ private:
     void cmdQuit(WordCursor& words);
     void cmdNothing(WordCursor& words);
     void setHashOption(const char* value);
+    void setTablebaseCacheOption(const char* value);
 
     // The options a front end can set besides Hash.
     struct SpinOption {
@@ -190,6 +194,7 @@ private:
     bool analyseMode_ = false;  // the UCI_AnalyseMode option: no book moves
     int wdlMaterial_ = 0;       // the material of the searched position, for the odds
     int elo_ = MAX_LEVEL_ELO;
+    std::int64_t tablebaseCacheMB_;
     bool quit_ = false;
     // The running search: its limits, what ends it besides its clock.
     GoLimits limits_;

@@ -13,6 +13,7 @@
 #include "engine_process.h"
 #include "kestrove_version.h"
 #include "search/strength.h"
+#include "search/tablebases.h"
 
 namespace {
 
@@ -22,20 +23,27 @@ const std::string ELO_MIN = std::to_string(MIN_LEVEL_ELO);
 const std::string ELO_MAX = std::to_string(MAX_LEVEL_ELO);
 
 Lines handshake(const std::string& hashDefault) {
-    return {"id name " KESTROVE_NAME " " KESTROVE_VERSION,
-            "id author the Kestrove developers",
-            "option name Hash type spin default " + hashDefault + " min 1 max 65535",
-            "option name OwnBook type check default true",
-            "option name Ponder type check default false",
-            "option name UCI_LimitStrength type check default false",
-            "option name UCI_ShowWDL type check default false",
-            "option name UCI_AnalyseMode type check default false",
-            "option name Clear Hash type button",
-            "option name MultiPV type spin default 1 min 1 max 64",
-            "option name Threads type spin default 1 min 1 max 1",
-            "option name Move Overhead type spin default 50 min 0 max 5000",
-            "option name UCI_Elo type spin default " + ELO_MAX + " min " + ELO_MIN + " max " + ELO_MAX,
-            "uciok"};
+    Lines lines = {"id name " KESTROVE_NAME " " KESTROVE_VERSION,
+                   "id author the Kestrove developers",
+                   "option name Hash type spin default " + hashDefault + " min 1 max 65535",
+                   "option name OwnBook type check default true",
+                   "option name Ponder type check default false",
+                   "option name UCI_LimitStrength type check default false",
+                   "option name UCI_ShowWDL type check default false",
+                   "option name UCI_AnalyseMode type check default false",
+                   "option name Clear Hash type button",
+                   "option name MultiPV type spin default 1 min 1 max 64",
+                   "option name Threads type spin default 1 min 1 max 1",
+                   "option name Move Overhead type spin default 50 min 0 max 5000",
+                   "option name UCI_Elo type spin default " + ELO_MAX + " min " + ELO_MIN + " max " + ELO_MAX,
+                   "option name BookFile type string default <empty>"};
+    // The tablebase options exist only in a build with the probing library.
+    if (TABLEBASES_BUILT_IN) {
+        lines.push_back("option name GaviotaTbPath type string default <empty>");
+        lines.push_back("option name GaviotaTbCache type spin default 4 min 1 max 1024");
+    }
+    lines.push_back("uciok");
+    return lines;
 }
 
 // The answers after the handshake of `uci` (the first line of the script).

@@ -17,6 +17,8 @@
 # A name without a folder is a header the build generates (the version).
 # System headers (unistd.h, poll.h, sys/*, windows.h, ...) are the platform
 # layer's alone: engine/core/platform_*.cpp behind engine/core/platform.h.
+# The headers of the outside libraries the engine may be built with are no
+# system calls: the tablebase prober's (search/tablebases.cpp) is allowed.
 #
 #   check_layers.sh SOURCE_ROOT
 set -euo pipefail
@@ -70,10 +72,12 @@ done
 # The standard C++ headers are named without a suffix or a folder; any other
 # name in angle brackets is the system's, allowed in the platform layer only.
 platform_layer='^engine/core/platform_[a-z]+\.cpp$'
+library_headers=" gtb-probe.h "
 for file in board/*.h board/*.cpp movegen/*.h movegen/*.cpp eval/*.h eval/*.cpp search/*.h search/*.cpp \
   book/*.h book/*.cpp engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp main.cpp; do
   [[ $file =~ $platform_layer ]] && continue
   while IFS= read -r header; do
+    [[ "$library_headers" == *" $header "* ]] && continue
     echo "$file includes the system header <$header>: only the platform layer (engine/core/platform.h) may" >&2
     failures=$((failures + 1))
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*[./][^>]*\)>.*/\1/p' "$file")
