@@ -6,6 +6,8 @@
 //   elo             a playing strength for people (search/strength.h); 0 or
 //                   absent is full strength, other values are clamped to the
 //                   calibrated range with a message
+//   threads         search threads, 1 to 256 (1); other values are clamped
+//                   with a message
 #pragma once
 
 #include <cstdint>
@@ -22,10 +24,14 @@ inline constexpr std::int64_t MAX_HASH_SIZE_MB = 65535;
 // The elo key's value for full strength.
 inline constexpr int FULL_STRENGTH_ELO_SETTING = 0;
 
+// The search threads of the plain search.
+inline constexpr int DEFAULT_THREADS = 1;
+
 struct Configuration {
     std::uint16_t mainHashSizeMB = DEFAULT_HASH_SIZE_MB;
     bool resignEnabled = true;
     int elo = FULL_STRENGTH_ELO_SETTING;
+    int threads = DEFAULT_THREADS;
 };
 
 // Applies every line of an open file; a key given twice takes its last value.

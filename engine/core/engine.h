@@ -24,6 +24,7 @@
 #include "movegen/generator.h"
 #include "movegen/legal_moves.h"
 #include "search/clock.h"
+#include "search/helper_threads.h"
 #include "search/listener.h"
 #include "search/searcher.h"
 #include "search/strength.h"
@@ -98,6 +99,12 @@ public:
     void resizeTable(std::uint16_t sizeMB);
     bool tableWasReduced() const { return table_->wasReduced(); }
 
+    // Search threads: the main one and threads - 1 helpers sharing its table
+    // (1 to MAX_SEARCH_THREADS; 1 is the plain search). The helpers wait
+    // between searches. Fewer run when the system refuses a thread.
+    void setThreadCount(int threads);
+    int threadCount() const { return 1 + helpers_->count(); }
+
     // The initial position, with a fresh table.
     void setUpStartPosition();
     // Loads the opening book from the data folders; false when it failed.
@@ -142,5 +149,6 @@ private:
     std::unique_ptr<TranspositionTable> table_;
     std::unique_ptr<Searcher> searcher_;
     std::unique_ptr<OpeningBook> book_;
+    std::unique_ptr<HelperThreads> helpers_;
     MoveGenerator generator_;  // the rules' own: legal moves and the end-of-game test
 };
