@@ -79,10 +79,14 @@ sanitize: ## AddressSanitizer + UndefinedBehaviorSanitizer build and test run
 # WinBoard with two or more threads) and the protocols' search tests; a data
 # race reported by ThreadSanitizer fails the test that ran into it.
 TSAN_TESTS ?= SharedTable|GameCopy|SearchThreads|UciThreads|WinBoardThreads|UciSearch|UciInfinite|UciPonder|UciMultiPv|UciSearchMoves|UciMate|TranspositionTable
+# Left out: a test that expects a release build's speed (depth 5 within the
+# second after which the root moves are named), which ThreadSanitizer's
+# slower code does not reach.
+TSAN_SKIPPED ?= GoDepthReportsEachIterationAndALegalMove
 tsan: ## ThreadSanitizer build (optimised, with debug information) and its run of the tests of several threads
 	@$(CMAKE_GEN)=RelWithDebInfo -DKESTROVE_TSAN=ON -B build-tsan >/dev/null
 	@cmake --build build-tsan -j $(JOBS) --target kestrove kestrove_tests
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_SKIPPED)'
 
 fuzz: ## Build the command-dispatcher fuzz target with clang, libFuzzer, ASan and UBSan (tools/fuzz.sh runs it)
 	@cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -B build-fuzz >/dev/null

@@ -2,7 +2,8 @@
 // standard input; the others print and exit without reading anything.
 //   kestrove --help | -h       usage, exit 0
 //   kestrove --version | -v    the name and version ("Kestrove X.Y.Z"), exit 0
-//   kestrove bench [DEPTH]     the search's signature, "N nodes M nps", exit 0
+//   kestrove bench [DEPTH [THREADS]]
+//                              the search's signature, "N nodes M nps", exit 0
 // Anything else: one line of usage on standard error, exit 2.
 #pragma once
 
@@ -14,10 +15,12 @@ enum class ProgramAction : std::uint8_t { play, help, version, bench, usageError
 inline constexpr int EXIT_USAGE_ERROR = 2;
 inline constexpr int MIN_BENCH_DEPTH = 1;
 inline constexpr int MAX_BENCH_DEPTH = 64;
+inline constexpr int MIN_BENCH_THREADS = 1;
 
 struct CommandLine {
     ProgramAction action = ProgramAction::play;
     int benchDepth = 0;                 // 0: the signature's own depth
+    int benchThreads = 1;               // search threads of the benchmark; 1 gives the signature
     const char* badArgument = nullptr;  // the argument refused, for usageError
 };
 

@@ -13,20 +13,21 @@ HashEntry* allocateZeroed(std::uint64_t count, TranspositionTable::Allocator all
     return static_cast<HashEntry*>(allocate(static_cast<std::size_t>(count), sizeof(HashEntry)));
 }
 
-// The fields of an entry's data word.
-constexpr int SCORE_SHIFT = 32;
-constexpr int DEPTH_SHIFT = 48;
-constexpr int BOUND_SHIFT = 56;
+// The fields of an entry's data word; the score on top, so that one
+// arithmetic shift yields it with its sign.
+constexpr int DEPTH_SHIFT = 32;
+constexpr int BOUND_SHIFT = 40;
+constexpr int SCORE_SHIFT = 48;
 constexpr std::uint64_t MOVE_MASK = 0xFFFFFFFF;
 constexpr std::uint64_t BYTE_MASK = 0xFF;
-constexpr std::uint64_t SCORE_MASK = 0xFFFF;
 
 std::uint64_t packData(std::uint32_t move, int score, std::uint8_t remainingDepth, Bound bound) {
-    return move | (static_cast<std::uint64_t>(static_cast<std::uint16_t>(score)) << SCORE_SHIFT) |
-           static_cast<std::uint64_t>(remainingDepth) << DEPTH_SHIFT | static_cast<std::uint64_t>(bound) << BOUND_SHIFT;
+    return move | static_cast<std::uint64_t>(remainingDepth) << DEPTH_SHIFT |
+           static_cast<std::uint64_t>(bound) << BOUND_SHIFT |
+           static_cast<std::uint64_t>(static_cast<std::uint16_t>(score)) << SCORE_SHIFT;
 }
 std::uint32_t moveOf(std::uint64_t data) { return static_cast<std::uint32_t>(data & MOVE_MASK); }
-int scoreOf(std::uint64_t data) { return static_cast<std::int16_t>((data >> SCORE_SHIFT) & SCORE_MASK); }
+int scoreOf(std::uint64_t data) { return static_cast<int>(static_cast<std::int64_t>(data) >> SCORE_SHIFT); }
 std::uint8_t depthOf(std::uint64_t data) { return static_cast<std::uint8_t>((data >> DEPTH_SHIFT) & BYTE_MASK); }
 std::uint8_t boundOf(std::uint64_t data) { return static_cast<std::uint8_t>((data >> BOUND_SHIFT) & BYTE_MASK); }
 
@@ -84,9 +85,10 @@ int TranspositionTable::probe(std::uint64_t key, std::uint8_t requiredDepth, int
     if (entryCount_ == 0) return NO_HASH_SCORE;
     const HashEntry& e = slot(key);
     const std::uint64_t data = load(e.data);
-    // A slot never written has move 0; every store writes a real move. (Key 0
-    // alone would not do: the game's starting position has key 0.)
-    if (moveOf(data) == 0 || (load(e.check) ^ data) != key) return NO_HASH_SCORE;
+    // Another key's entry, or a torn one. A slot never written has move 0
+    // and reads as key 0, that of the game's starting position; every store
+    // writes a real move.
+    if ((load(e.check) ^ data) != key || moveOf(data) == 0) return NO_HASH_SCORE;
     move = Move::fromIdentity(moveOf(data));
     if (depthOf(data) < requiredDepth) return NO_HASH_SCORE;
     const int s = scoreFromTable(scoreOf(data), ply);

@@ -125,16 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "go mate 3",
                            "f8c5"},
         ThreadedSearchCase{"ChosenRootMoves", "position startpos", {}, "go depth 6 searchmoves a2a3", "a2a3"},
-        ThreadedSearchCase{"SeveralLines", "position startpos", {"setoption name MultiPV value 3"}, "go depth 6",
-                           nullptr},
+        ThreadedSearchCase{
+            "SeveralLines", "position startpos", {"setoption name MultiPV value 3"}, "go depth 6", nullptr},
         ThreadedSearchCase{"WeakenedLevel",
                            "position startpos",
                            {"setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value 1500"},
                            "go wtime 3000 btime 3000",
                            nullptr},
         ThreadedSearchCase{"OneLegalMove", "position fen 7k/8/6K1/8/8/8/8/R7 b - - 0 1", {}, "go depth 30", "h8g8"},
-        ThreadedSearchCase{"ManyThreads", "position startpos", {"setoption name Threads value 8"}, "go depth 6",
-                           nullptr}),
+        ThreadedSearchCase{
+            "ManyThreads", "position startpos", {"setoption name Threads value 8"}, "go depth 6", nullptr}),
     [](const testing::TestParamInfo<ThreadedSearchCase>& param) { return std::string(param.param.name); });
 
 // Three lines at every completed depth, numbered 1 to 3.
@@ -269,8 +269,9 @@ TEST(WinBoardThreads, PlaysWithThreadsFromTheConfiguration) {
 TEST(WinBoardThreads, ClampsACountOutOfRange) {
     const FileSet files = {{"kestrove.ini", "mainHashSizeMB=1\nthreads=999\n"}};
     const ScriptRun run = runScript({"xboard", "quit"}, files);
-    const auto told = std::count(run.lines.begin(), run.lines.end(),
-                                 "tellusererror config file \"kestrove.ini\": threads=999 is outside 1 to 256, using 256");
+    const auto told =
+        std::count(run.lines.begin(), run.lines.end(),
+                   "tellusererror config file \"kestrove.ini\": threads=999 is outside 1 to 256, using 256");
     EXPECT_EQ(told, 1);
     EXPECT_EQ(run.exitStatus, 0);
 }

@@ -101,7 +101,8 @@ TEST(GameCopy, KeepsThePositionAndItsHistory) {
         EXPECT_EQ(perft(*copy, generator, 3), perft(*original, generator, 3)) << c.fen;
         for (int ply = original->currentPly; ply > 0; --ply) {
             EXPECT_EQ(copy->current().key, original->current().key) << c.fen << " ply " << ply;
-            EXPECT_EQ(computeFullKey(copy->board, copy->current()), computeFullKey(original->board, original->current()));
+            EXPECT_EQ(computeFullKey(copy->board, copy->current()),
+                      computeFullKey(original->board, original->current()));
             copy->takeBack();
             original->takeBack();
         }

@@ -42,7 +42,7 @@ head -n 1 "$ROOT$PREFIX/share/man/man6/kestrove.6" | grep -qF "\"$name $version\
   fail "the man page does not name $name $version"
 out=$(run_args --help); status=$?
 [ "$status" -eq 0 ] && grep -q '^Usage: kestrove ' <<<"$out" || fail "--help: status $status, \"$out\""
-for bad in --frobnicate "bench 0" "bench 65" "bench 7 7" "--version x"; do
+for bad in --frobnicate "bench 0" "bench 65" "bench 7 0" "bench 7 257" "bench 7 2 x" "--version x"; do
   # shellcheck disable=SC2086
   out=$(run_args $bad); status=$?
   lines=$(wc -l <"$ROOT/stderr")
