@@ -55,6 +55,16 @@ double residentBytes() {
     return read == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// The growth of the resident set per helper started, games and searchers
+// built (the table is shared, so it is not counted).
+double helperMemory() {
+    TranspositionTable table(TABLE_MB);
+    HelperThreads helpers(table);
+    const double before = residentBytes();
+    helpers.setCount(MEMORY_HELPERS);
+    return (residentBytes() - before) / MEMORY_HELPERS;
+}
+
 bool run(int depth, int threads, Times& times, SignatureTotals& totals) {
     const char* failed = nullptr;
     if (runSearchSignature(depth, 1, times, totals, failed, threads)) return true;
@@ -67,6 +77,8 @@ bool run(int depth, int threads, Times& times, SignatureTotals& totals) {
 int main(int argc, char** argv) {
     const int depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
     const int threads = argc > 2 ? std::clamp(std::atoi(argv[2]), 2, MAX_SEARCH_THREADS) : DEFAULT_THREADS;
+    // Measured first, before freed memory of the searches could be reused.
+    const double memoryPerHelper = helperMemory();
     double load[3] = {};
     if (getloadavg(load, 3) == 3) std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     Times one, several;
@@ -91,11 +103,6 @@ int main(int argc, char** argv) {
     std::printf("Time to depth, 1 thread over %d: median %.2f, totals %.2f\n", threads, median(ratios),
                 severalTotals.wallSeconds > 0 ? oneTotals.wallSeconds / severalTotals.wallSeconds : 0);
 
-    TranspositionTable table(TABLE_MB);
-    HelperThreads helpers(table);
-    const double before = residentBytes();
-    helpers.setCount(MEMORY_HELPERS);
-    const double after = residentBytes();
-    std::printf("Memory per helper thread: %.2f MB resident\n", (after - before) / MEMORY_HELPERS / BYTES_PER_MB);
+    std::printf("Memory per helper thread: %.2f MB resident\n", memoryPerHelper / BYTES_PER_MB);
     return 0;
 }

@@ -1,9 +1,10 @@
 // Engine: the core that both front ends drive. It owns the game, the
-// transposition table, the searcher, the opening book, the clock of the
-// engine's thinking time and the playing strength, with the settings read
-// from kestrove.ini, and offers the operations a front end needs: set up and
-// play moves, think (a book move, or a search at the level's strength with
-// its choice and thinking time), count perft, start a new game.
+// transposition table, the searcher and its helper threads, the opening
+// book, the clock of the engine's thinking time and the playing strength,
+// with the settings read from kestrove.ini, and offers the operations a
+// front end needs: set up and play moves, think (a book move, or a search at
+// the level's strength with its choice and thinking time), count perft,
+// start a new game.
 //
 // It knows no protocol. The WinBoard front end (engine/winboard/) and the UCI
 // front end (engine/uci/) each parse their own, call these operations and

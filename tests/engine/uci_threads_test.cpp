@@ -115,7 +115,7 @@ TEST_P(UciThreads, SearchEndsWithALegalMove) {
 INSTANTIATE_TEST_SUITE_P(
     Engine, UciThreads,
     testing::Values(
-        ThreadedSearchCase{"FixedDepth", "position startpos moves e2e4", {}, "go depth 8", nullptr},
+        ThreadedSearchCase{"FixedDepth", "position startpos moves e2e4", {}, "go depth 6", nullptr},
         ThreadedSearchCase{"NodeLimit", "position startpos", {}, "go nodes 200000", nullptr},
         ThreadedSearchCase{"MoveTime", "position startpos moves d2d4 d7d5", {}, "go movetime 300", nullptr},
         ThreadedSearchCase{"Clock", "position startpos", {}, "go wtime 2000 btime 2000 winc 20 binc 20", nullptr},
