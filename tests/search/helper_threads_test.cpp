@@ -181,6 +181,7 @@ TEST(SearchThreads, ReportsSumTheNodesOfEveryThread) {
 // nothing more once stopped; a start after that searches again.
 TEST(SearchThreads, StopEndsHelpersWithoutALimit) {
     TeamFixture f(2);
+    ASSERT_EQ(f.helpers.count(), 2);
     f.setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w");
     for (int round = 0; round < 3; ++round) {
         f.helpers.start(*f.game, DEEPEST, nullptr, 0);
