@@ -28,8 +28,8 @@ EXE_BUILD  ?= build-exe-$(notdir $(if $(filter default,$(origin CXX)),default,$(
 WINDOWS_BUILD ?= build-windows
 WINDOWS_VERSION_HEADER := $(WINDOWS_BUILD)/generated/kestrove_version.h
 
-.PHONY: help run build configure exe test bench install deb windows windows-zip uninstall debug sanitize fuzz fuzz-fast \
-        tidy format format-check clean
+.PHONY: help run build configure exe test bench install deb windows windows-zip uninstall debug sanitize tsan fuzz \
+        fuzz-fast tidy format format-check clean
 
 help: ## List the targets
 	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
@@ -90,6 +90,19 @@ sanitize: ## AddressSanitizer + UndefinedBehaviorSanitizer build and test run
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# The tests of several search threads (the shared table, helpers, UCI and
+# WinBoard with two or more threads) and the protocols' search tests; a data
+# race reported by ThreadSanitizer fails the test that ran into it.
+TSAN_TESTS ?= SharedTable|GameCopy|SearchThreads|UciThreads|WinBoardThreads|UciSearch|UciInfinite|UciPonder|UciMultiPv|UciSearchMoves|UciMate|TranspositionTable
+# Left out: a test that expects a release build's speed (depth 5 within the
+# second after which the root moves are named), which ThreadSanitizer's
+# slower code does not reach.
+TSAN_SKIPPED ?= GoDepthReportsEachIterationAndALegalMove
+tsan: ## ThreadSanitizer build (optimised, with debug information) and its run of the tests of several threads
+	@$(CMAKE_GEN)=RelWithDebInfo -DKESTROVE_TSAN=ON -B build-tsan >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target kestrove kestrove_tests
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_SKIPPED)'
+
 fuzz: ## Build the command-dispatcher fuzz target with clang, libFuzzer, ASan and UBSan (tools/fuzz.sh runs it)
 	@cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -B build-fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_dispatcher
@@ -114,4 +127,5 @@ format-check: ## Fail when a source is not laid out by .clang-format (CI runs it
 	clang-format --dry-run --Werror $(SOURCES)
 
 clean: ## Remove the build folders
-	rm -rf $(BUILD) build-debug build-sanitize build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb build-exe-* $(WINDOWS_BUILD)
+	rm -rf $(BUILD) build-debug build-sanitize build-tsan build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb \
+	  build-exe-* $(WINDOWS_BUILD)

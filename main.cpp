@@ -27,7 +27,7 @@ namespace {
 
 class BenchPrinter : public SignatureObserver {
 public:
-    void positionSearched(const char* text, const Game&, std::uint64_t nodes, double) override {
+    void positionSearched(const char* text, const Game&, std::uint64_t nodes, double, double) override {
         ++count_;
         std::printf("position %2d: %-62s %10llu nodes\n", count_, text, static_cast<unsigned long long>(nodes));
     }
@@ -36,16 +36,20 @@ private:
     int count_ = 0;
 };
 
-// The last line is the form engine-testing frameworks read.
-int runBench(int depth) {
+// The last line is the form engine-testing frameworks read. One thread's
+// speed is taken over processor time, as the machine may be shared; that of
+// several over the time on the wall, as processor time counts every thread.
+int runBench(int depth, int threads) {
     BenchPrinter printer;
     SignatureTotals totals;
     const char* failed = nullptr;
-    if (!runSearchSignature(depth, 1, printer, totals, failed)) {
+    if (!runSearchSignature(depth, 1, printer, totals, failed, threads)) {
         std::fprintf(stderr, "kestrove: bad benchmark position %s\n", failed);
         return 1;
     }
-    const double nps = totals.seconds > 0 ? static_cast<double>(totals.nodes) / totals.seconds : 0.0;
+    const double seconds = threads > 1 ? totals.wallSeconds : totals.seconds;
+    if (threads > 1) std::printf("%d threads, %.2f seconds elapsed\n", threads, totals.wallSeconds);
+    const double nps = seconds > 0 ? static_cast<double>(totals.nodes) / seconds : 0.0;
     std::printf("%llu nodes %.0f nps\n", static_cast<unsigned long long>(totals.nodes), nps);
     return 0;
 }
@@ -74,7 +78,8 @@ int main(int argc, char** argv) {
         case ProgramAction::play: return play(argv[0]);
         case ProgramAction::help: printUsage(stdout, SIGNATURE_DEPTH); return 0;
         case ProgramAction::version: printVersion(stdout); return 0;
-        case ProgramAction::bench: return runBench(line.benchDepth == 0 ? SIGNATURE_DEPTH : line.benchDepth);
+        case ProgramAction::bench:
+            return runBench(line.benchDepth == 0 ? SIGNATURE_DEPTH : line.benchDepth, line.benchThreads);
         case ProgramAction::evaluate:
             return explainFromCommandLine(installedFolders(argv[0]), line.fenWords, line.fenWordCount);
         case ProgramAction::usageError: printUsageError(stderr, line.badArgument); return EXIT_USAGE_ERROR;

@@ -88,7 +88,7 @@ public:
         : withPhalanx_(withPhalanx),
           phalanxSeconds_(phalanxSeconds) {}
 
-    void positionSearched(const char* text, const Game& game, std::uint64_t nodes, double secs) override {
+    void positionSearched(const char* text, const Game& game, std::uint64_t nodes, double secs, double) override {
         const double kestroveRate = secs > 0 ? nodes / secs : 0;
         double pn = 0, ps = 0;
         const bool ok = withPhalanx_ && phalanxSearch(fullFen(game, text), phalanxSeconds_, pn, ps);

@@ -1,5 +1,6 @@
 #include "bench/search_signature.h"
 
+#include <chrono>
 #include <memory>
 
 #include "board/fen.h"
@@ -7,6 +8,7 @@
 #include "board/random.h"
 #include "engine/core/platform.h"
 #include "movegen/game_end.h"
+#include "search/helper_threads.h"
 #include "search/searcher.h"
 
 namespace {
@@ -35,7 +37,7 @@ const char* const SIGNATURE_POSITIONS[] = {
 }  // namespace
 
 bool runSearchSignature(int depth, int lines, SignatureObserver& observer, SignatureTotals& totals,
-                        const char*& failedPosition) {
+                        const char*& failedPosition, int threads) {
     // The position keys are drawn from the one generator.
     seedRandom(SIGNATURE_SEED);
     auto game = std::make_unique<Game>();
@@ -45,6 +47,9 @@ bool runSearchSignature(int depth, int lines, SignatureObserver& observer, Signa
     Searcher searcher(*game, table, clock);
     MoveGenerator generator;
     searcher.setLineCount(lines);
+    HelperThreads helpers(table);
+    helpers.setCount(threads - 1);
+    const bool helped = helpers.count() > 0;
 
     totals = SignatureTotals{};
     for (const char* text : SIGNATURE_POSITIONS) {
@@ -55,12 +60,21 @@ bool runSearchSignature(int depth, int lines, SignatureObserver& observer, Signa
         searcher.renewTable();
         markEndOfGame(*game, generator);
         const double start = processorSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        if (helped) {
+            searcher.setHelpers(&helpers);
+            helpers.start(*game, static_cast<std::uint16_t>(depth), nullptr, 0);
+        }
         searcher.findBestMove(static_cast<std::uint16_t>(depth), clock.read(), NO_TIME_LIMIT);
+        if (helped) helpers.stop();
         const double seconds = processorSeconds() - start;
-        const std::uint64_t nodes = searcher.statistics.nodes;
+        const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        const std::uint64_t nodes = searcher.totalNodes();
+        searcher.setHelpers(nullptr);
         totals.nodes += nodes;
         totals.seconds += seconds;
-        observer.positionSearched(text, *game, nodes, seconds);
+        totals.wallSeconds += wallSeconds;
+        observer.positionSearched(text, *game, nodes, seconds, wallSeconds);
     }
     return true;
 }

@@ -13,7 +13,8 @@ inline constexpr int SIGNATURE_DEPTH = 7;
 
 struct SignatureTotals {
     std::uint64_t nodes = 0;
-    double seconds = 0;  // processor time, since the machine may be shared
+    double seconds = 0;      // processor time, since the machine may be shared
+    double wallSeconds = 0;  // elapsed time, the measure of several threads
 };
 
 // Told of each position as it is searched, in the fixed order.
@@ -21,12 +22,16 @@ class SignatureObserver {
 public:
     virtual ~SignatureObserver() = default;
     // `game` stands in the position searched; `text` is its placement and
-    // side to move.
-    virtual void positionSearched(const char* text, const Game& game, std::uint64_t nodes, double seconds) = 0;
+    // side to move; `seconds` is processor time, `wallSeconds` elapsed time.
+    virtual void positionSearched(const char* text, const Game& game, std::uint64_t nodes, double seconds,
+                                  double wallSeconds) = 0;
 };
 
 // Searches every position to `depth`, ranking `lines` root moves exactly at
-// each iteration (1, the signature, as in play; more as UCI's MultiPV does);
-// false (and `failedPosition` set) when a position cannot be set up.
+// each iteration (1, the signature, as in play; more as UCI's MultiPV does),
+// with `threads` search threads sharing the table (1, the signature, is the
+// plain search; the nodes of several are counted over all of them and vary
+// from run to run); false (and `failedPosition` set) when a position cannot
+// be set up.
 bool runSearchSignature(int depth, int lines, SignatureObserver& observer, SignatureTotals& totals,
-                        const char*& failedPosition);
+                        const char*& failedPosition, int threads = 1);

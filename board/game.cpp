@@ -2,6 +2,8 @@
 // the debug-only consistency check.
 #include "board/game.h"
 
+#include <algorithm>
+
 #include "board/keys.h"
 
 Game::Game() {
@@ -17,6 +19,34 @@ Game::Game() {
     }
     moveStack.fill(Move{});
     resetToStartPosition();
+}
+
+void Game::copyPositionFrom(const Game& other) {
+    currentPly = other.currentPly;
+    board = other.board;
+    nullMoveOnLine = other.nullMoveOnLine;
+    resigned = other.resigned;
+    baseKey = other.baseKey;
+    baseKeyGeneration = other.baseKeyGeneration;
+    const Move* otherStack = other.moveStack.data();
+    for (int i = 0; i <= currentPly; ++i) {
+        const PlyRecord& from = other.plies[i];
+        PlyRecord& to = plies[i];
+        // The pointers into this game's own arrays stay; those that vary
+        // point to the same places of this game as of the other.
+        PlyRecord* const previous = to.previous;
+        to = from;
+        to.moveStackBase = moveStack.data();
+        to.boardRef = &board;
+        to.firstPly = &plies[0];
+        to.previous = previous;
+        to.listStart = moveStack.data() + (from.listStart - otherStack);
+        to.listEnd = moveStack.data() + (from.listEnd - otherStack);
+        to.horizonRecord = from.horizonRecord == nullptr ? nullptr : &plies[from.horizonRecord - other.plies.data()];
+    }
+    const PlyRecord& last = other.plies[currentPly];
+    const Move* usedEnd = std::max(last.listStart, last.listEnd);
+    std::copy(otherStack, usedEnd, moveStack.data());
 }
 
 void Game::resetPlyZero() {

@@ -85,6 +85,11 @@ public:
     const PlyRecord& current() const { return plies[currentPly]; }
 
     void resetToStartPosition();
+    // Becomes a copy of `other` as far as its current ply: the board, the
+    // records of the moves played (so repetitions of the game are seen) and
+    // their move lists. The records above are left as they were: a search
+    // writes each before it reads it. Another search thread starts from it.
+    void copyPositionFrom(const Game& other);
     // Takes the board as it stands as the new starting position; castling
     // rights follow from the placement, there is no en-passant square.
     void setUpFromBoard(Colour sideToMove);

@@ -3,23 +3,24 @@
 #include <cstring>
 
 #include "engine/core/identity.h"
+#include "search/helper_threads.h"
 
 namespace {
 
-constexpr char SYNOPSIS[] = "kestrove [--help | --version | bench [DEPTH] | eval [FEN]]";
+constexpr char SYNOPSIS[] = "kestrove [--help | --version | bench [DEPTH [THREADS]] | eval [FEN]]";
 
 bool is(const char* argument, const char* longName, const char* shortName) {
     return std::strcmp(argument, longName) == 0 || std::strcmp(argument, shortName) == 0;
 }
 
-// Digits only, MIN_BENCH_DEPTH to MAX_BENCH_DEPTH; 0 when not.
-int readBenchDepth(const char* text) {
-    int depth = 0;
+// Digits only, min to max; 0 when not.
+int readBenchNumber(const char* text, int min, int max) {
+    int number = 0;
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9' || depth > MAX_BENCH_DEPTH) return 0;
-        depth = depth * 10 + (*p - '0');
+        if (*p < '0' || *p > '9' || number > max) return 0;
+        number = number * 10 + (*p - '0');
     }
-    return depth >= MIN_BENCH_DEPTH && depth <= MAX_BENCH_DEPTH ? depth : 0;
+    return number >= min && number <= max ? number : 0;
 }
 
 CommandLine refuse(const char* argument) {
@@ -36,11 +37,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     if (argc < 2) return line;
     const char* first = argv[1];
     if (std::strcmp(first, "bench") == 0) {
-        if (argc > 3) return refuse(argv[3]);
+        if (argc > 4) return refuse(argv[4]);
         line.action = ProgramAction::bench;
-        if (argc == 3) {
-            line.benchDepth = readBenchDepth(argv[2]);
+        if (argc >= 3) {
+            line.benchDepth = readBenchNumber(argv[2], MIN_BENCH_DEPTH, MAX_BENCH_DEPTH);
             if (line.benchDepth == 0) return refuse(argv[2]);
+        }
+        if (argc == 4) {
+            line.benchThreads = readBenchNumber(argv[3], MIN_BENCH_THREADS, MAX_SEARCH_THREADS);
+            if (line.benchThreads == 0) return refuse(argv[3]);
         }
         return line;
     }
@@ -68,11 +73,14 @@ void printUsage(std::FILE* out, int defaultBenchDepth) {
                  "Without arguments it plays, reading commands on standard input (see kestrove(6)).\n"
                  "  -h, --help      print this help and exit\n"
                  "  -v, --version   print the version and exit\n"
-                 "  bench [DEPTH]   search the benchmark positions to DEPTH (%d to %d, default %d)\n"
+                 "  bench [DEPTH [THREADS]]\n"
+                 "                  search the benchmark positions to DEPTH (%d to %d, default %d)\n"
+                 "                  with THREADS search threads (%d to %d, default 1)\n"
                  "                  and end with the line \"NODES nodes SPEED nps\"\n"
                  "  eval [FEN]      print the evaluation of the position (the initial one without FEN)\n"
                  "                  term by term, ending with \"Final evaluation: N cp (white side)\"\n",
-                 SYNOPSIS, ENGINE_NAME, ENGINE_VERSION, MIN_BENCH_DEPTH, MAX_BENCH_DEPTH, defaultBenchDepth);
+                 SYNOPSIS, ENGINE_NAME, ENGINE_VERSION, MIN_BENCH_DEPTH, MAX_BENCH_DEPTH, defaultBenchDepth,
+                 MIN_BENCH_THREADS, MAX_SEARCH_THREADS);
 }
 
 void printVersion(std::FILE* out) { std::fprintf(out, "%s %s\n", ENGINE_NAME, ENGINE_VERSION); }

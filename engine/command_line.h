@@ -2,7 +2,8 @@
 // standard input; the others print and exit without reading anything.
 //   kestrove --help | -h       usage, exit 0
 //   kestrove --version | -v    the name and version ("Kestrove X.Y.Z"), exit 0
-//   kestrove bench [DEPTH]     the search's signature, "N nodes M nps", exit 0
+//   kestrove bench [DEPTH [THREADS]]
+//                              the search's signature, "N nodes M nps", exit 0
 //   kestrove eval [FEN]        the evaluation's table of the position (the
 //                              initial one without FEN), exit 0; exit 1 when
 //                              there is none (in check, the game over), 2
@@ -18,10 +19,12 @@ enum class ProgramAction : std::uint8_t { play, help, version, bench, evaluate, 
 inline constexpr int EXIT_USAGE_ERROR = 2;
 inline constexpr int MIN_BENCH_DEPTH = 1;
 inline constexpr int MAX_BENCH_DEPTH = 64;
+inline constexpr int MIN_BENCH_THREADS = 1;
 
 struct CommandLine {
     ProgramAction action = ProgramAction::play;
     int benchDepth = 0;                 // 0: the signature's own depth
+    int benchThreads = 1;               // search threads of the benchmark; 1 gives the signature
     const char* badArgument = nullptr;  // the argument refused, for usageError
     // The position of `eval`: the arguments after it, its fields in one or
     // several of them; none for the initial position.

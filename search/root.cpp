@@ -4,6 +4,7 @@
 
 #include "board/attack.h"
 #include "board/notation.h"
+#include "search/helper_threads.h"
 #include "search/searcher.h"
 
 namespace {
@@ -202,11 +203,12 @@ SearchReport Searcher::makeReport(int depth, int score, Bound bound) const {
     report.score = score;
     report.bound = bound;
     report.elapsed = elapsed();
-    report.nodes = statistics.nodes;
+    report.nodes = totalNodes();
     report.hashUseMilliPercent = table_.useMilliPercent();
     report.pv = pvToString();
     report.selDepth = statistics.selDepth;
     report.tbHits = statistics.tbHits;
+    if (helpers_ != nullptr) report.selDepth = std::max(report.selDepth, helpers_->selDepth());
     return report;
 }
 

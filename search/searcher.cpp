@@ -9,6 +9,7 @@
 #include "board/draw.h"
 #include "board/keys.h"
 #include "board/notation.h"
+#include "search/helper_threads.h"
 #include "search/perft.h"
 
 Searcher::Searcher(Game& game, TranspositionTable& table, Clock& clock)
@@ -91,6 +92,30 @@ void Searcher::clearKillersBelow(int plies) {
 }
 
 // ---------------------------------------------------------------------------
+// Several threads
+
+void Searcher::publishProgress() {
+    if (progress_ == nullptr) return;
+    progress_->nodes.store(statistics.nodes, std::memory_order_relaxed);
+    progress_->selDepth.store(statistics.selDepth, std::memory_order_relaxed);
+}
+
+std::uint64_t Searcher::totalNodes() const {
+    return helpers_ == nullptr ? statistics.nodes : statistics.nodes + helpers_->nodes();
+}
+
+// The listener's periodic count, over every thread.
+void Searcher::reportNodes() {
+    if (helpers_ == nullptr) {
+        listener_->nodesCounted(statistics, elapsed());
+        return;
+    }
+    SearchStatistics total = statistics;
+    total.nodes = totalNodes();
+    listener_->nodesCounted(total, elapsed());
+}
+
+// ---------------------------------------------------------------------------
 // Transposition table store
 
 void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowerMateBound, int upperMateBound, int ply,
@@ -119,8 +144,9 @@ void Searcher::storeHash(int score, const Move& m, int alpha, int beta, int lowe
 // The count shares the searcher's generator and the game's move lists, and
 // counts the last ply without making its moves and each transposition once.
 std::uint64_t Searcher::perft(std::uint16_t depth) {
-    perftCache_.clear();
-    return ::perft(game_, generator_, depth, &perftCache_);
+    if (!perftCache_) perftCache_ = std::make_unique<PerftCache>();
+    perftCache_->clear();
+    return ::perft(game_, generator_, depth, perftCache_.get());
 }
 
 int Searcher::maxPerftDepth() const { return ::maxPerftDepth(game_); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -32,6 +33,14 @@ inline constexpr std::uint64_t NO_NODE_LIMIT = ~std::uint64_t{0};
 inline constexpr int MAX_SEARCH_LINES = 64;
 
 using PvTable = std::array<std::array<Move, PV_PLIES>, PV_PLIES>;
+
+// What a helper thread's search shows the main thread while it runs.
+struct SearchProgress {
+    std::atomic<std::uint64_t> nodes{0};
+    std::atomic<int> selDepth{0};
+};
+
+class HelperThreads;
 
 class Searcher {
 public:
@@ -91,6 +100,19 @@ public:
     // The tablebases the tree below the root asks (positions with few pieces
     // take their exact result from them); null, the default, for none.
     void setTablebases(const Tablebases* tablebases) { tablebases_ = tablebases; }
+    // Several threads. The main search counts the nodes and the deepest ply
+    // of the helpers (null, the default, for none) in its node limit and its
+    // reports. A helper's search publishes its progress and polls the stop
+    // signal at its periodic check instead of reading the clock and asking
+    // the listener.
+    void setHelpers(const HelperThreads* helpers) { helpers_ = helpers; }
+    void setProgress(SearchProgress* progress, const std::atomic<bool>* stopSignal) {
+        progress_ = progress;
+        stopSignal_ = stopSignal;
+    }
+    void publishProgress();
+    // This search's nodes and those its helpers published.
+    std::uint64_t totalNodes() const;
 
     // Paths of exactly `depth` plies from the current position.
     std::uint64_t perft(std::uint16_t depth);
@@ -164,6 +186,7 @@ private:
     int evaluate(PlyRecord& n, int alpha, int beta);
     std::uint32_t elapsed() const { return clock_.read() - startTime_; }
     SearchReport makeReport(int depth, int score, Bound bound) const;
+    void reportNodes();
 
     Game& game_;
     Board& board_;
@@ -171,8 +194,8 @@ private:
     // Rows that may hold a move: every other row is all empty moves.
     std::array<bool, PV_PLIES> pvRowWritten_{};
     MoveGenerator generator_;
-    PerftCache perftCache_;   // perft's transposition counts, allocated with the searcher
-    HistoryTable history_{};  // cutoffs by from- and to-square, for the move picker
+    std::unique_ptr<PerftCache> perftCache_;  // perft's transposition counts, allocated by the first perft
+    HistoryTable history_{};                  // cutoffs by from- and to-square, for the move picker
     Evaluator evaluator_;
     TranspositionTable& table_;
     std::uint16_t iterationDepth_ = 0;
@@ -185,6 +208,9 @@ private:
     std::uint16_t legalRootMoves_ = 0;
     SearchListener* listener_ = nullptr;
     const Tablebases* tablebases_ = nullptr;
+    const HelperThreads* helpers_ = nullptr;
+    SearchProgress* progress_ = nullptr;  // set for a helper's search
+    const std::atomic<bool>* stopSignal_ = nullptr;
     // The root moves chosen by setRootMoves.
     std::array<Move, MAX_MOVES_PER_POSITION> chosenRootMoves_{};
     int chosenRootMoveCount_ = 0;

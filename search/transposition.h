@@ -2,8 +2,17 @@
 // position key modulo the entry count, always-replace. An entry remembers the
 // score of a full-width search with its bound, the depth that was left below
 // the storing node, and the best move found there.
+//
+// Several search threads share one table without locks. An entry is two
+// 64-bit words read and written as relaxed atomics: the data (move, score,
+// depth, bound) and the key XOR the data. Two threads storing into one slot
+// at once may leave one's data beside the other's check word; such a torn
+// entry then yields a key that matches no position (but by the chance of a
+// key collision, which the stored move's validation already guards against),
+// so it is never taken as a hit.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,13 +25,12 @@ inline constexpr int NO_HASH_SCORE = -3 * MATE_SCORE + 1;
 
 enum Bound : std::uint8_t { EXACT = 0, UPPER_BOUND = 1, LOWER_BOUND = 2 };
 
+// The data word: the move's identity bytes in bits 0-31 (0 in a slot never
+// written), the remaining depth in 32-39, the bound in 40-47, the score in
+// 48-63. The check word is the position key XOR the data word.
 struct HashEntry {
-    std::uint32_t keyLow;
-    std::uint32_t keyHigh;
-    std::uint8_t remainingDepth;
-    std::uint8_t bound;
-    std::int16_t score;
-    std::uint32_t move;  // identity bytes of the best move; 0 in a slot never written
+    std::uint64_t data;
+    std::uint64_t check;
 };
 static_assert(sizeof(HashEntry) == 16, "a table entry is sixteen bytes");
 
@@ -66,7 +74,10 @@ public:
     }
 
     std::uint64_t entryCount() const { return entryCount_; }
-    std::uint64_t usedEntries() const { return usedEntries_; }
+    // Slots written at least once since the table was last emptied. Threads
+    // storing into one empty slot at once may each count it: the count may
+    // then exceed the slots in use, never the entry count.
+    std::uint64_t usedEntries() const;
     std::uint32_t sizeMB() const { return sizeMB_; }
     std::uint32_t requestedMB() const { return requestedMB_; }
     bool wasReduced() const { return sizeMB_ != requestedMB_; }
@@ -83,7 +94,7 @@ private:
     Allocator allocate_;
     std::unique_ptr<HashEntry[], Release> entries_;
     std::uint64_t entryCount_ = 0;
-    std::uint64_t usedEntries_ = 0;
+    std::atomic<std::uint64_t> usedEntries_{0};
     std::uint32_t sizeMB_ = 0;
     std::uint32_t requestedMB_ = 0;
     bool powerOfTwo_ = false;

@@ -26,9 +26,15 @@ constexpr int TABLEBASE_HARD_PROBE_PLIES = 4;
 int Searcher::evaluate(PlyRecord& n, int alpha, int beta) { return evaluator_.evaluate(n, alpha, beta); }
 
 bool Searcher::isTimeUp() {
+    // A helper leaves the clock and the input to the main thread.
+    if (progress_ != nullptr) {
+        publishProgress();
+        return stopSignal_->load(std::memory_order_relaxed);
+    }
     elapsedTime_ = elapsed();
-    if (elapsedTime_ >= timeLimit_ || statistics.nodes >= nodeLimit_) return true;
-    return listener_ != nullptr && listener_->shouldStop(statistics.nodes);
+    const std::uint64_t nodes = totalNodes();
+    if (elapsedTime_ >= timeLimit_ || nodes >= nodeLimit_) return true;
+    return listener_ != nullptr && listener_->shouldStop(nodes);
 }
 
 // One move of a node's loop: the child gets the window (-beta, -max(alpha, best)).
@@ -98,7 +104,7 @@ void Searcher::analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& no
         return;
     }
     // 2. Count the node.
-    if (statistics.countNode() && listener_ != nullptr) listener_->nodesCounted(statistics, elapsed());
+    if (statistics.countNode() && listener_ != nullptr) reportNodes();
     if (ply > statistics.selDepth) statistics.selDepth = static_cast<std::uint16_t>(ply);
     // 3. The side to move could take the king: the last move was illegal.
     if (leftKingInCheck(n)) {

@@ -1,9 +1,11 @@
 #include "engine/core/config.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "engine/core/numbers.h"
+#include "search/helper_threads.h"
 #include "search/strength.h"
 
 namespace {
@@ -56,6 +58,23 @@ void applyTablebaseCache(const char* value, Configuration& config, const char* f
     config.tablebaseCacheMB = size;
 }
 
+// A count outside 1 to MAX_SEARCH_THREADS is clamped; one that is no whole
+// number is refused.
+void applyThreads(const char* value, Configuration& config, const char* fileName, UserMessages& messages) {
+    const std::string prefix = std::string("config file \"") + fileName + "\": threads=" + value;
+    const std::string range = std::to_string(DEFAULT_THREADS) + " to " + std::to_string(MAX_SEARCH_THREADS);
+    std::int64_t threads = 0;
+    if (!readWholeNumber(value, threads)) {
+        messages.tellUser(
+            (prefix + " is not a number of threads (" + range + "), kept " + std::to_string(config.threads)).c_str());
+        return;
+    }
+    const int clamped = static_cast<int>(std::clamp<std::int64_t>(threads, DEFAULT_THREADS, MAX_SEARCH_THREADS));
+    if (clamped != threads)
+        messages.tellUser((prefix + " is outside " + range + ", using " + std::to_string(clamped)).c_str());
+    config.threads = clamped;
+}
+
 void applyLine(char* line, Configuration& config, const char* fileName, UserMessages& messages) {
     char* equals = std::strchr(line, '=');
     if (equals == nullptr) return;
@@ -74,6 +93,8 @@ void applyLine(char* line, Configuration& config, const char* fileName, UserMess
         config.tablebasePath = value;
     } else if (std::strcmp(key, "gaviotaTbCache") == 0) {
         applyTablebaseCache(value, config, fileName, messages);
+    } else if (std::strcmp(key, "threads") == 0) {
+        applyThreads(value, config, fileName, messages);
     }
 }
 

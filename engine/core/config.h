@@ -11,6 +11,8 @@
 //   gaviotaTbPath   folders of Gaviota tablebases, separated by ";"; empty
 //                   or absent: none
 //   gaviotaTbCache  the tablebases' cache in megabytes (search/tablebases.h)
+//   threads         search threads, 1 to 256 (1); other values are clamped
+//                   with a message
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,9 @@ inline constexpr std::int64_t MAX_HASH_SIZE_MB = 65535;
 // The elo key's value for full strength.
 inline constexpr int FULL_STRENGTH_ELO_SETTING = 0;
 
+// The search threads of the plain search.
+inline constexpr int DEFAULT_THREADS = 1;
+
 struct Configuration {
     std::uint16_t mainHashSizeMB = DEFAULT_HASH_SIZE_MB;
     bool resignEnabled = true;
@@ -36,6 +41,7 @@ struct Configuration {
     std::string bookFile;
     std::string tablebasePath;
     std::int64_t tablebaseCacheMB = DEFAULT_TABLEBASE_CACHE_MB;
+    int threads = DEFAULT_THREADS;
 };
 
 // Applies every line of an open file; a key given twice takes its last value.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "board/keys.h"
 #include "board/notation.h"
@@ -40,6 +41,13 @@ Engine::Engine(const DataFolders& folders, UserMessages& messages) : dataFolders
     initKeys();
     searcher_ = std::make_unique<Searcher>(*game_, *table_, clock_);
     tellTableReduced(*table_, messages);
+    helpers_ = std::make_unique<HelperThreads>(*table_);
+    setThreadCount(configuration_.threads);
+    if (threadCount() != configuration_.threads) {
+        messages.tellUser(("Could not start " + std::to_string(configuration_.threads) + " search threads; using " +
+                           std::to_string(threadCount()))
+                              .c_str());
+    }
     book_ = std::make_unique<OpeningBook>(*game_);
     if (!book_->hasTable()) messages.tellUser("Could not allocate the opening book's table; playing without a book");
     if (!configuration_.bookFile.empty()) setBookFile(configuration_.bookFile, messages);
@@ -48,16 +56,25 @@ Engine::Engine(const DataFolders& folders, UserMessages& messages) : dataFolders
 }
 
 Engine::~Engine() {
-    // Book and searcher hold the game and the table by reference: release them first.
+    // Helpers, book and searcher hold the game and the table by reference:
+    // release them first.
+    helpers_.reset();
     book_.reset();
     searcher_.reset();
     table_.reset();
     game_.reset();
 }
 
-void Engine::renewTable() { searcher_->renewTable(); }
+void Engine::renewTable() {
+    helpers_->stop();
+    searcher_->renewTable();
+}
+
+void Engine::setThreadCount(int threads) { helpers_->setCount(threads - 1); }
 
 void Engine::resizeTable(std::uint16_t sizeMB) {
+    // No helper may be searching in the table while it is replaced.
+    helpers_->stop();
     searcher_->clearSearch();
     table_->resize(sizeMB);
 }

@@ -1,9 +1,10 @@
 // Engine: the core that both front ends drive. It owns the game, the
-// transposition table, the searcher, the opening book, the clock of the
-// engine's thinking time and the playing strength, with the settings read
-// from kestrove.ini, and offers the operations a front end needs: set up and
-// play moves, think (a book move, or a search at the level's strength with
-// its choice and thinking time), count perft, start a new game.
+// transposition table, the searcher and its helper threads, the opening
+// book, the clock of the engine's thinking time and the playing strength,
+// with the settings read from kestrove.ini, and offers the operations a
+// front end needs: set up and play moves, think (a book move, or a search at
+// the level's strength with its choice and thinking time), count perft,
+// start a new game.
 //
 // It knows no protocol. The WinBoard front end (engine/winboard/) and the UCI
 // front end (engine/uci/) each parse their own, call these operations and
@@ -27,6 +28,7 @@
 #include "movegen/generator.h"
 #include "movegen/legal_moves.h"
 #include "search/clock.h"
+#include "search/helper_threads.h"
 #include "search/listener.h"
 #include "search/searcher.h"
 #include "search/strength.h"
@@ -102,6 +104,12 @@ public:
     void resizeTable(std::uint16_t sizeMB);
     bool tableWasReduced() const { return table_->wasReduced(); }
 
+    // Search threads: the main one and threads - 1 helpers sharing its table
+    // (1 to MAX_SEARCH_THREADS; 1 is the plain search). The helpers wait
+    // between searches. Fewer run when the system refuses a thread.
+    void setThreadCount(int threads);
+    int threadCount() const { return 1 + helpers_->count(); }
+
     // The initial position, with a fresh table.
     void setUpStartPosition();
     // Loads the opening book from the data folders; false when it failed.
@@ -170,6 +178,7 @@ private:
     std::unique_ptr<TranspositionTable> table_;
     std::unique_ptr<Searcher> searcher_;
     std::unique_ptr<OpeningBook> book_;
+    std::unique_ptr<HelperThreads> helpers_;
     MoveGenerator generator_;  // the rules' own: legal moves and the end-of-game test
     // The Polyglot book, when one is set (it replaces the text book then,
     // also when it could not be opened).

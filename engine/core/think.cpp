@@ -31,7 +31,23 @@ ThinkResult Engine::think(const ThinkLimits& limits, TurnTiming& timing, SearchL
     search.setRootMoves(limits.rootMoves, limits.rootMoveCount);
     search.setLineCount(std::max(limits.lines, level.lines));
     search.setNodeLimit(level.nodes);
-    search.findBestMove(std::min(limits.maxDepth, level.depth), limits.startTime, timing.timeLimit());
+    const std::uint16_t depth = std::min(limits.maxDepth, level.depth);
+    // A weakened level searches alone: its node and depth limits are tuned
+    // for one thread, and helpers would only make it stronger.
+    const bool helped = !strength_.isLimited() && helpers_->count() > 0;
+    if (helped) {
+        search.setHelpers(helpers_.get());
+        helpers_->start(*game_, depth, limits.rootMoves, limits.rootMoveCount);
+    }
+    search.findBestMove(depth, limits.startTime, timing.timeLimit());
+    if (helped) {
+        helpers_->stop();
+        search.setHelpers(nullptr);
+    }
+    // The move is the main thread's: its search, the one the front end hears,
+    // profits from the helpers' entries in the shared table, and its line is
+    // the one reported. (Voting among the threads' results would need
+    // match evidence to beat this.)
     result.move = strength_.isLimited() ? chooseLevelMove(search, level, drawRandom15) : search.bestMove;
     if (strength_.isLimited() && !result.move.isEmpty()) {
         takeLevelThinkingTime(timing.levelBudget(), limits.startTime, listener);

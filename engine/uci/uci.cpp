@@ -108,10 +108,10 @@ const UciEngine::CheckOption UciEngine::checkOptions[] = {
     {"UCI_AnalyseMode", false, &UciEngine::analyseMode_},
 };
 
-// One thread is all Kestrove has; test frameworks ask every engine for the option.
+// Threads beyond the first are helpers sharing the table (search/helper_threads.h).
 const UciEngine::SpinOption UciEngine::spinOptions[] = {
     {"MultiPV", 1, 1, MAX_SEARCH_LINES, &UciEngine::lines_},
-    {"Threads", 1, 1, 1, &UciEngine::threads_},
+    {"Threads", DEFAULT_THREADS, 1, MAX_SEARCH_THREADS, &UciEngine::threads_},
     {"Move Overhead", DEFAULT_MOVE_OVERHEAD_MS, 0, LARGEST_MOVE_OVERHEAD_MS, &UciEngine::moveOverheadMs_},
 };
 
@@ -122,9 +122,10 @@ UciEngine::UciEngine(Engine& engine)
       clock_(engine.clock()),
       defaultHashMB_(std::max<std::uint16_t>(engine.configuration().mainHashSizeMB, MIN_HASH_MB)),
       tablebaseCacheMB_(engine.configuration().tablebaseCacheMB) {
-    // The configuration's rating is the WinBoard front end's; here the
-    // strength options decide.
+    // The configuration's rating and threads are the WinBoard front end's;
+    // here the options decide.
     engine_.setStrength(playingStrength());
+    setThreads();
     setUpStart(start_);
     engine_.renewTable();
 }
@@ -233,6 +234,19 @@ void UciEngine::cmdSetOption(WordCursor& words) {
         std::fflush(stdout);
     }
     engine_.setStrength(playingStrength());
+    setThreads();
+}
+
+// The engine runs the threads the option asks for; the front end is told
+// when the system refused some.
+void UciEngine::setThreads() {
+    if (engine_.threadCount() == threads_) return;
+    engine_.setThreadCount(static_cast<int>(threads_));
+    if (engine_.threadCount() == threads_) return;
+    std::printf("info string could not start %lld threads; using %d\n", static_cast<long long>(threads_),
+                engine_.threadCount());
+    std::fflush(stdout);
+    threads_ = engine_.threadCount();
 }
 
 // False when `name` is none of these options.

@@ -10,7 +10,7 @@
 //   ucinewgame  the initial position and a fresh table
 //   setoption   name <option> [value <value>]; names and the words name and
 //               value in any case: Hash (1..65535 MB), OwnBook, Clear Hash,
-//               Ponder, MultiPV (1..64), Threads (1), Move Overhead (0..5000 ms),
+//               Ponder, MultiPV (1..64), Threads (1..256), Move Overhead (0..5000 ms),
 //               UCI_LimitStrength, UCI_Elo (the calibrated range; a rating
 //               outside it is clamped), UCI_ShowWDL (every info line with a
 //               score adds "wdl W D L", engine/uci/wdl.h), UCI_AnalyseMode
@@ -117,6 +117,7 @@ private:
     void cmdNothing(WordCursor& words);
     void setHashOption(const char* value);
     void setTablebaseCacheOption(const char* value);
+    void setThreads();
 
     // The options a front end can set besides Hash.
     struct SpinOption {
@@ -187,7 +188,7 @@ private:
     bool ownBook_ = true;
     bool ponder_ = false;  // the Ponder option: the front end may ask for ponder searches
     std::int64_t lines_ = 1;
-    std::int64_t threads_ = 1;
+    std::int64_t threads_ = DEFAULT_THREADS;
     std::int64_t moveOverheadMs_ = DEFAULT_MOVE_OVERHEAD_MS;
     bool limitStrength_ = false;
     bool showWdl_ = false;      // the UCI_ShowWDL option

@@ -25,14 +25,14 @@ void ThinkingOutput::rootMoveImproved(const SearchReport& report) {
     if (post) printThinkingLine(report, report.bound == LOWER_BOUND ? '+' : ' ');
 }
 
-// The pass's line, its speed and its counters; table use in thousandths of
-// a percent.
+// The pass's line, its speed over every thread and the main thread's
+// counters; table use in thousandths of a percent.
 void ThinkingOutput::passCompleted(const SearchReport& report, const SearchStatistics& s) {
     if (!post) return;
     printThinkingLine(report, '.');
     const std::uint32_t elapsed = report.elapsed;
-    const auto nps = static_cast<std::int32_t>(nodesPerSecond(s.nodes, elapsed));
-    std::printf("info           %16lld [%4d:%2.02d.%2.02d] = %8ld nodes/sec.\n", static_cast<long long>(s.nodes),
+    const auto nps = static_cast<std::int32_t>(nodesPerSecond(report.nodes, elapsed));
+    std::printf("info           %16lld [%4d:%2.02d.%2.02d] = %8ld nodes/sec.\n", static_cast<long long>(report.nodes),
                 minutes(elapsed), seconds(elapsed), static_cast<int>(elapsed % CENTISECONDS_PER_SECOND),
                 static_cast<long>(nps));
     const std::uint64_t use = report.hashUseMilliPercent;

@@ -14,6 +14,7 @@ struct ArgumentsCase {
     ProgramAction action;
     int benchDepth;
     const char* badArgument;
+    int benchThreads = 1;
 };
 
 class Arguments : public testing::TestWithParam<ArgumentsCase> {};
@@ -26,6 +27,7 @@ TEST_P(Arguments, AreRead) {
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.benchDepth, c.benchDepth);
     EXPECT_STREQ(line.badArgument, c.badArgument);
+    EXPECT_EQ(line.benchThreads, c.benchThreads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"BenchEmpty", {"bench", ""}, ProgramAction::usageError, 0, ""},
         ArgumentsCase{"BenchWord", {"bench", "deep"}, ProgramAction::usageError, 0, "deep"},
         ArgumentsCase{"BenchExtra", {"bench", "5", "x"}, ProgramAction::usageError, 0, "x"},
+        ArgumentsCase{"BenchThreads", {"bench", "5", "2"}, ProgramAction::bench, 5, nullptr, 2},
+        ArgumentsCase{"BenchMostThreads", {"bench", "7", "256"}, ProgramAction::bench, 7, nullptr, 256},
+        ArgumentsCase{"BenchTooManyThreads", {"bench", "7", "257"}, ProgramAction::usageError, 0, "257"},
+        ArgumentsCase{"BenchNoThreads", {"bench", "7", "0"}, ProgramAction::usageError, 0, "0"},
+        ArgumentsCase{"BenchExtraAfterThreads", {"bench", "7", "2", "x"}, ProgramAction::usageError, 0, "x"},
         ArgumentsCase{"Unknown", {"--frobnicate"}, ProgramAction::usageError, 0, "--frobnicate"},
         ArgumentsCase{"CaseMatters", {"BENCH"}, ProgramAction::usageError, 0, "BENCH"},
         ArgumentsCase{"HelpWithExtra", {"--help", "x"}, ProgramAction::usageError, 0, "x"},

@@ -17,6 +17,7 @@ struct ConfigCase {
     bool resignEnabled;
     std::string output;
     int elo = FULL_STRENGTH_ELO_SETTING;
+    int threads = DEFAULT_THREADS;
 };
 
 const std::string ELO_MIN = std::to_string(MIN_LEVEL_ELO);
@@ -47,6 +48,7 @@ TEST_P(ConfigFile, SetsTheKeys) {
     EXPECT_EQ(config.mainHashSizeMB, c.hashSizeMB);
     EXPECT_EQ(config.resignEnabled, c.resignEnabled);
     EXPECT_EQ(config.elo, c.elo);
+    EXPECT_EQ(config.threads, c.threads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +83,21 @@ INSTANTIATE_TEST_SUITE_P(
                        " to " + ELO_MAX + ", playing at " + ELO_MAX + "\n",
                    MAX_LEVEL_ELO},
         ConfigCase{"EloNotANumberIsIgnored", "elo=" + ELO_MIN + "\nelo=1500x\nelo=-3\nelo=\n", 64, true,
-                   notARating("1500x") + notARating("-3") + notARating(""), MIN_LEVEL_ELO}),
+                   notARating("1500x") + notARating("-3") + notARating(""), MIN_LEVEL_ELO},
+        ConfigCase{"ThreadsInRange", "threads=4\n", 64, true, "", FULL_STRENGTH_ELO_SETTING, 4},
+        ConfigCase{"MostThreads", "threads=256\n", 64, true, "", FULL_STRENGTH_ELO_SETTING, 256},
+        ConfigCase{"ThreadsAboveRangeAreClamped", "threads=1000\n", 64, true,
+                   "tellusererror config file \"kestrove.ini\": threads=1000 is outside 1 to 256, using 256\n",
+                   FULL_STRENGTH_ELO_SETTING, 256},
+        ConfigCase{"NoThreadsIsClampedToOne", "threads=4\nthreads=0\n", 64, true,
+                   "tellusererror config file \"kestrove.ini\": threads=0 is outside 1 to 256, using 1\n",
+                   FULL_STRENGTH_ELO_SETTING, 1},
+        ConfigCase{"ThreadsNotANumberAreKept", "threads=2\nthreads=two\nthreads=-2\n", 64, true,
+                   "tellusererror config file \"kestrove.ini\": threads=two is not a number of threads (1 to 256), "
+                   "kept 2\n"
+                   "tellusererror config file \"kestrove.ini\": threads=-2 is not a number of threads (1 to 256), "
+                   "kept 2\n",
+                   FULL_STRENGTH_ELO_SETTING, 2}),
     [](const testing::TestParamInfo<ConfigCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

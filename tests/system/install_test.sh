@@ -45,7 +45,7 @@ out=$(run_args --help); status=$?
 out=$(run_args eval); status=$?
 [ "$status" -eq 0 ] && [ "$(tail -1 <<<"$out")" = "Final evaluation: 0 cp (white side)" ] ||
   fail "kestrove eval: status $status, \"$(tail -1 <<<"$out")\""
-for bad in --frobnicate "bench 0" "bench 65" "bench 7 7" "--version x" "eval badfen"; do
+for bad in --frobnicate "bench 0" "bench 65" "bench 7 0" "bench 7 257" "bench 7 2 x" "--version x" "eval badfen"; do
   # shellcheck disable=SC2086
   out=$(run_args $bad); status=$?
   lines=$(wc -l <"$ROOT/stderr")
