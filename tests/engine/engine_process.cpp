@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "engine/core/data_files.h"
@@ -185,4 +187,33 @@ int EngineProcess::finish() {
     waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> runUciSearch(const std::vector<std::string>& input, const FileSet& files) {
+    EngineProcess engine(files);
+    engine.send("uci");
+    if (!engine.readUntil("uciok")) return {"(no uciok)"};
+    for (const std::string& line : input) engine.send(line);
+    std::vector<std::string> out;
+    std::string line;
+    while (engine.readLine(line)) {
+        out.push_back(line);
+        if (line.rfind("bestmove ", 0) == 0) break;
+    }
+    engine.send("quit");
+    engine.finish();
+    return out;
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::string wordAfter(const std::string& line, const std::string& key) {
+    const std::vector<std::string> words = wordsOf(line);
+    const auto found = std::find(words.begin(), words.end(), key);
+    return found == words.end() || found + 1 == words.end() ? "" : *(found + 1);
 }

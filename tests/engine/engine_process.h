@@ -80,3 +80,14 @@ private:
     int fromEngine_ = -1;
     std::string pending_;
 };
+
+// The answers to a UCI conversation that ends with a search: `uci`, then
+// `input`, its input kept open until the `bestmove` (the end of input would
+// end the search at once); the lines after `uciok` up to and with the
+// `bestmove`, or "(no uciok)".
+std::vector<std::string> runUciSearch(const std::vector<std::string>& input, const FileSet& files = DEFAULT_FILES);
+
+// The blank-separated words of a line.
+std::vector<std::string> wordsOf(const std::string& line);
+// The word after `key` in `line`; empty when there is none.
+std::string wordAfter(const std::string& line, const std::string& key);

@@ -30,13 +30,6 @@ Lines runUci(const Lines& input, const FileSet& files = DEFAULT_FILES) {
     return {ok + 1, run.lines.end()};
 }
 
-std::vector<std::string> wordsOf(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
 const std::string FINAL = "Final evaluation: ";
 
 struct Row {

@@ -56,24 +56,6 @@ Lines runUci(const Lines& input, const FileSet& files = DEFAULT_FILES) {
     return {ok + 1, run.lines.end()};
 }
 
-// The answers to a script that ends with a search, its input kept open
-// until the `bestmove` (the end of input would end the search at once).
-Lines runUciSearch(const Lines& input, const FileSet& files = DEFAULT_FILES) {
-    EngineProcess engine(files);
-    engine.send("uci");
-    if (!engine.readUntil("uciok")) return {"(no uciok)"};
-    for (const std::string& line : input) engine.send(line);
-    Lines out;
-    std::string line;
-    while (engine.readLine(line)) {
-        out.push_back(line);
-        if (line.rfind("bestmove ", 0) == 0) break;
-    }
-    engine.send("quit");
-    engine.finish();
-    return out;
-}
-
 Lines withoutSearchInfo(const Lines& lines) {
     Lines kept;
     for (const std::string& line : lines) {
@@ -566,20 +548,6 @@ TEST(UciSearch, OwnBookPlaysTheBookMoveWithoutSearching) {
 // ---------------------------------------------------------------------------
 // Pondering, several lines, chosen root moves, mate searches: the
 // conversations of analysis front ends and match managers.
-
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-// The word after `key` in `line`; empty when there is none.
-std::string wordAfter(const std::string& line, const std::string& key) {
-    const std::vector<std::string> words = wordsOf(line);
-    const auto found = std::find(words.begin(), words.end(), key);
-    return found == words.end() || found + 1 == words.end() ? "" : *(found + 1);
-}
 
 // The engine after its handshake, without its book unless asked.
 void startEngine(EngineProcess& engine, bool ownBook = false) {

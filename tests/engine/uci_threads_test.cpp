@@ -20,19 +20,6 @@ using Lines = std::vector<std::string>;
 
 const std::string TWO_THREADS = "setoption name Threads value 2";
 
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-std::string wordAfter(const std::string& line, const std::string& key) {
-    const std::vector<std::string> words = wordsOf(line);
-    const auto found = std::find(words.begin(), words.end(), key);
-    return found == words.end() || found + 1 == words.end() ? "" : *(found + 1);
-}
-
 bool startsWith(const std::string& line, const std::string& start) { return line.rfind(start, 0) == 0; }
 
 // The engine after its handshake, book off, with `threads` search threads.

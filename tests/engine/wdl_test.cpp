@@ -66,30 +66,6 @@ TEST(WdlModel, MaterialCountsPawnUnits) {
     EXPECT_EQ(wdlMaterial(game->board), WDL_MAX_MATERIAL);
 }
 
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-// The lines up to and with `bestmove` of a search asked in a conversation.
-Lines search(const Lines& input, const FileSet& files = DEFAULT_FILES) {
-    EngineProcess engine(files);
-    engine.send("uci");
-    if (!engine.readUntil("uciok")) return {"(no uciok)"};
-    for (const std::string& line : input) engine.send(line);
-    Lines out;
-    std::string line;
-    while (engine.readLine(line)) {
-        out.push_back(line);
-        if (line.rfind("bestmove ", 0) == 0) break;
-    }
-    engine.send("quit");
-    engine.finish();
-    return out;
-}
-
 // The model's material of a FEN's position.
 int materialOf(const std::string& fen) {
     std::istringstream in(fen);
@@ -108,9 +84,9 @@ TEST(UciWdl, FollowsTheScoreOnlyWhenAsked) {
     const int material = materialOf(fen);
     ASSERT_GT(material, 0);
     for (const bool on : {false, true}) {
-        const Lines out = search({"setoption name OwnBook value false",
-                                  std::string("setoption name UCI_ShowWDL value ") + (on ? "true" : "false"),
-                                  "position fen " + fen, "go depth 4"});
+        const Lines out = runUciSearch({"setoption name OwnBook value false",
+                                        std::string("setoption name UCI_ShowWDL value ") + (on ? "true" : "false"),
+                                        "position fen " + fen, "go depth 4"});
         int infoLines = 0;
         for (const std::string& line : out) {
             if (line.rfind("info depth ", 0) != 0) continue;
@@ -143,7 +119,7 @@ TEST(UciWdl, MatesShowCertainOdds) {
     for (const Case c : {Case{"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "score mate 1 wdl 1000 0 0 "},
                          Case{"7k/8/6K1/8/p7/8/8/1R6 b - - 0 1", "score mate -1 wdl 0 0 1000 "}}) {
         const Lines out =
-            search({"setoption name UCI_ShowWDL value true", std::string("position fen ") + c.fen, "go depth 3"});
+            runUciSearch({"setoption name UCI_ShowWDL value true", std::string("position fen ") + c.fen, "go depth 3"});
         EXPECT_NE(std::find_if(out.begin(), out.end(),
                                [&c](const std::string& line) { return line.find(c.shown) != std::string::npos; }),
                   out.end())
@@ -157,15 +133,16 @@ TEST(UciAnalyseMode, StopsBookMoves) {
     FileSet files = DEFAULT_FILES;
     files["kestrove_openings.txt"] = "e2e4 e7e5\n";
     const Lines analysing =
-        search({"setoption name UCI_AnalyseMode value true", "position startpos", "go depth 3"}, files);
+        runUciSearch({"setoption name UCI_AnalyseMode value true", "position startpos", "go depth 3"}, files);
     ASSERT_FALSE(analysing.empty());
     for (const std::string& line : analysing) EXPECT_EQ(line.find("book move"), std::string::npos) << line;
     EXPECT_NE(std::find_if(analysing.begin(), analysing.end(),
                            [](const std::string& line) { return line.rfind("info depth 3 ", 0) == 0; }),
               analysing.end());
-    const Lines playing = search({"setoption name UCI_AnalyseMode value true",
-                                  "setoption name UCI_AnalyseMode value false", "position startpos", "go depth 3"},
-                                 files);
+    const Lines playing =
+        runUciSearch({"setoption name UCI_AnalyseMode value true", "setoption name UCI_AnalyseMode value false",
+                      "position startpos", "go depth 3"},
+                     files);
     EXPECT_EQ(playing, (Lines{"info string book move e2e4", "bestmove e2e4"}));
 }
 
