@@ -24,6 +24,7 @@
 #include "search/searcher.h"
 #include "search/tablebase_root.h"
 #include "search/tablebases.h"
+#include "support/position.h"
 
 #ifdef KESTROVE_HAVE_GAVIOTA
 #include <gtb-probe.h>
@@ -99,26 +100,7 @@ bool setUpFen(Game& game, const std::string& fen) {
 }
 
 // The current position as a FEN's first two fields.
-std::string fenOf(const Game& game) {
-    std::string out;
-    for (int rank = 8; rank >= 1; --rank) {
-        int empty = 0;
-        for (int file = 1; file <= 8; ++file) {
-            const SquareRecord& r = game.board.at(squareOf(file, rank));
-            if (r.colour == EMPTY) {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) out += static_cast<char>('0' + empty);
-            empty = 0;
-            const char letter = " pnbrqk"[r.pieceType];
-            out += r.colour == WHITE ? static_cast<char>(std::toupper(letter)) : letter;
-        }
-        if (empty > 0) out += static_cast<char>('0' + empty);
-        if (rank > 1) out += '/';
-    }
-    return out + (game.current().sideToMove == WHITE ? " w" : " b");
-}
+std::string fenOf(const Game& game) { return placementOf(game) + (game.current().sideToMove == WHITE ? " w" : " b"); }
 
 int expectedScore(const TablebaseValue& v) {
     if (v.result == TablebaseValue::Result::Draw) return 0;
