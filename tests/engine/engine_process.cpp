@@ -189,6 +189,15 @@ int EngineProcess::finish() {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::vector<std::string> runUci(const std::vector<std::string>& input, const FileSet& files) {
+    std::vector<std::string> script = {"uci"};
+    script.insert(script.end(), input.begin(), input.end());
+    const ScriptRun run = runScript(script, files);
+    const auto ok = std::find(run.lines.begin(), run.lines.end(), "uciok");
+    if (ok == run.lines.end()) return {"(no uciok)"};
+    return {ok + 1, run.lines.end()};
+}
+
 std::vector<std::string> runUciSearch(const std::vector<std::string>& input, const FileSet& files) {
     EngineProcess engine(files);
     engine.send("uci");

@@ -81,6 +81,10 @@ private:
     std::string pending_;
 };
 
+// The answers to a UCI script run to its end: `uci`, then `input`; the lines
+// after `uciok`, or "(no uciok)".
+std::vector<std::string> runUci(const std::vector<std::string>& input, const FileSet& files = DEFAULT_FILES);
+
 // The answers to a UCI conversation that ends with a search: `uci`, then
 // `input`, its input kept open until the `bestmove` (the end of input would
 // end the search at once); the lines after `uciok` up to and with the

@@ -20,16 +20,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The answers after the handshake of `uci`.
-Lines runUci(const Lines& input, const FileSet& files = DEFAULT_FILES) {
-    Lines script = {"uci"};
-    script.insert(script.end(), input.begin(), input.end());
-    const ScriptRun run = runScript(script, files);
-    const auto ok = std::find(run.lines.begin(), run.lines.end(), "uciok");
-    if (ok == run.lines.end()) return {"(no uciok)"};
-    return {ok + 1, run.lines.end()};
-}
-
 const std::string FINAL = "Final evaluation: ";
 
 struct Row {

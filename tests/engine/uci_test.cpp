@@ -46,16 +46,6 @@ Lines handshake(const std::string& hashDefault) {
     return lines;
 }
 
-// The answers after the handshake of `uci` (the first line of the script).
-Lines runUci(const Lines& input, const FileSet& files = DEFAULT_FILES) {
-    Lines script = {"uci"};
-    script.insert(script.end(), input.begin(), input.end());
-    const ScriptRun run = runScript(script, files);
-    const auto ok = std::find(run.lines.begin(), run.lines.end(), "uciok");
-    if (ok == run.lines.end()) return {"(no uciok)"};
-    return {ok + 1, run.lines.end()};
-}
-
 Lines withoutSearchInfo(const Lines& lines) {
     Lines kept;
     for (const std::string& line : lines) {
