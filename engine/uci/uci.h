@@ -46,8 +46,8 @@
 //
 // Files: uci.cpp (loop, dispatch, options), position.cpp (position), go.cpp
 // (go, the search listener, perft), go_limits.h (the limits of `go` and the
-// time budget), input.h (reading input while the engine thinks), inspect.cpp
-// (eval, d), wdl.h (the odds of UCI_ShowWDL).
+// time budget), input.h (reading input while the engine thinks),
+// eval_and_board.cpp (eval, d), wdl.h (the odds of UCI_ShowWDL).
 #pragma once
 
 #include <array>
@@ -136,7 +136,7 @@ private:
     void setEloOption(const char* value);
     PlayingStrength playingStrength() const;
 
-    // inspect.cpp
+    // eval_and_board.cpp
     void cmdEval(WordCursor& words);
     void cmdShowPosition(WordCursor& words);
 
