@@ -36,6 +36,7 @@ void HelperThreads::setCount(int helpers) {
         helper->game = std::make_unique<Game>();
         helper->searcher = std::make_unique<Searcher>(*helper->game, table_, helper->clock);
         helper->searcher->setProgress(&helper->progress, &stopSignal_);
+        helper->searcher->setHelperIndex(i + 1);
         Helper& h = *helper;
         try {
             std::lock_guard<std::mutex> lock(mutex_);

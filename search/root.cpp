@@ -1,6 +1,7 @@
 // The root: preparation of the root moves, iterative deepening with an
 // aspiration window, and the root move loop with its reports to the listener.
 #include <algorithm>
+#include <array>
 
 #include "board/attack.h"
 #include "board/notation.h"
@@ -12,6 +13,30 @@ namespace {
 // Tunables of the root search.
 constexpr int ASPIRATION_HALF_WIDTH = 30;
 constexpr int PREVIOUS_BEST_BONUS = 10000;  // the previous best move is searched first
+
+// Which depths a helper leaves out. Helper i takes the row i modulo the
+// table's size: it skips depth d when (d + phase) / run is odd, so it
+// searches `run` depths, then leaves `run` out. The first helpers alternate
+// single depths (one of them always a depth ahead of the main search); later
+// ones skip longer runs at different phases.
+struct DepthSkipPattern {
+    int run;
+    int phase;
+};
+constexpr std::array<DepthSkipPattern, 20> HELPER_DEPTH_SKIPS{{
+    {1, 1}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3},
+    {3, 4}, {3, 5}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7},
+}};
+
+// The first depths are too quick to spread: every thread searches them.
+constexpr int FIRST_SKIPPED_DEPTH = 3;
+
+bool helperSkipsDepth(int helperIndex, int depth) {
+    if (helperIndex == 0 || depth < FIRST_SKIPPED_DEPTH) return false;
+    const DepthSkipPattern& p =
+        HELPER_DEPTH_SKIPS[static_cast<std::size_t>(helperIndex - 1) % HELPER_DEPTH_SKIPS.size()];
+    return ((depth + p.phase) / p.run) % 2 != 0;
+}
 
 }  // namespace
 
@@ -25,7 +50,12 @@ void Searcher::findBestMove(std::uint16_t maxDepth, std::uint32_t startTime, std
     timeLimit_ = timeLimit;
     elapsedTime_ = 0;
     stopFlag_ = false;
-    for (int d = 1; d <= maxDepth && !stopFlag_; ++d) searchIteration(d);
+    for (int d = 1; d <= maxDepth && !stopFlag_; ++d) {
+        // The last depth is always searched, so a helper given a fixed depth
+        // reaches it.
+        if (d < maxDepth && helperSkipsDepth(helperIndex_, d)) continue;
+        searchIteration(d);
+    }
 }
 
 void Searcher::analyzeRoot() {

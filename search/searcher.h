@@ -111,6 +111,11 @@ public:
         stopSignal_ = stopSignal;
     }
     void publishProgress();
+    // A helper's place among the search threads (1 for the first helper; 0,
+    // the default, for the main search). Helpers leave out some depths of
+    // their deepening, each by its own pattern, so that the threads spread
+    // over neighbouring depths instead of racing through the same tree.
+    void setHelperIndex(int index) { helperIndex_ = index; }
     // This search's nodes and those its helpers published.
     std::uint64_t totalNodes() const;
 
@@ -211,6 +216,7 @@ private:
     const HelperThreads* helpers_ = nullptr;
     SearchProgress* progress_ = nullptr;  // set for a helper's search
     const std::atomic<bool>* stopSignal_ = nullptr;
+    int helperIndex_ = 0;
     // The root moves chosen by setRootMoves.
     std::array<Move, MAX_MOVES_PER_POSITION> chosenRootMoves_{};
     int chosenRootMoveCount_ = 0;
