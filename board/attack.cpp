@@ -209,7 +209,8 @@ bool leftKingInCheck(const PlyRecord& n) {
     const Square king = board.kingSquare(n.opponent);
     if (const PlyRecord* p = n.previous) {
         const Move& m = p->movePlayed;
-        if (m.from == 0) return false;  // a null move exposes nothing
+        if (m.from == 0) return false;      // a null move exposes nothing
+        if (p->castled != 0) return false;  // castling is made only when legal
         // A king move only goes to unattacked squares, so unless the mover was
         // in check only a line through the vacated square can open.
         if (!p->inCheck()) {
@@ -229,7 +230,7 @@ bool leftKingInCheck(const PlyRecord& n) {
     return isAttacked(board, king, n.sideToMove);
 }
 
-bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square& checker) {
+bool findChecks(const Board& board, Colour k, const Move& m, std::uint8_t castled, int& count, Square& checker) {
     const Square king = board.kingSquare(k);
     const Colour mover = opponentOf(k);
     count = 0;
@@ -242,6 +243,17 @@ bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square&
         }
         return false;
     }
+    // Castling opens no line: everything between the outermost of king, rook
+    // and their destinations was empty, and both now stand inside that span.
+    // Only the rook can check, from its new square.
+    if (castled != 0) {
+        const Square rook = CASTLING_ROOK_TO[castlingIndex(castled)];
+        if (isOrthogonalOffset[absRelation(rook, king)] && walkReaches(board, rook, relation(rook, king), king)) {
+            count = 1;
+            checker = rook;
+        }
+        return count == 1;
+    }
     // Direct check by the piece that now stands on `to`.
     const PieceType p = board.squares[m.to].pieceType;
     bool direct = false;
@@ -251,18 +263,7 @@ bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square&
             direct = king == m.to + pawnCaptureOffsets[mover][0] || king == m.to + pawnCaptureOffsets[mover][1];
             break;
         case KNIGHT: direct = isKnightOffset[absRelation(m.to, king)]; break;
-        case KING: {
-            const int kind = castlingKind(mover, m.from, m.to);
-            if (kind != 0) {
-                static constexpr Square rookSquareAfter[9] = {0, F1, D1, 0, F8, 0, 0, 0, D8};
-                const Square rook = rookSquareAfter[kind];
-                if (isOrthogonalOffset[absRelation(rook, king)]) {
-                    direct = walkReaches(board, rook, relation(rook, king), king);
-                    directChecker = rook;
-                }
-            }
-            break;
-        }
+        case KING: break;
         default: {
             const int d = relation(m.to, king);
             if (d != 0 && slidesAlong(d, p)) direct = walkReaches(board, m.to, d, king);
@@ -294,7 +295,8 @@ bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square&
 
 bool setCheckFlags(PlyRecord& n, int& checkerCount, Square& checker) {
     const Move m = n.previous != nullptr ? n.previous->movePlayed : Move{};
-    findChecks(*n.boardRef, n.sideToMove, m, checkerCount, checker);
+    const std::uint8_t castled = n.previous != nullptr ? n.previous->castled : 0;
+    findChecks(*n.boardRef, n.sideToMove, m, castled, checkerCount, checker);
     if (checkerCount >= 1) n.stateFlags |= IN_CHECK;
     if (checkerCount >= 2) n.stateFlags |= DOUBLE_CHECK;
     return checkerCount >= 1;

@@ -32,7 +32,9 @@ inline bool setCheckFlags(PlyRecord& n, Square& checker) {
     return setCheckFlags(n, count, checker);
 }
 
-bool findChecks(const Board& board, Colour k, const Move& m, int& count, Square& checker);
+// The checks colour k faces after move m (`castled`: the right it castled
+// with, else 0); a null move (m.to == 0) is answered by an attack test.
+bool findChecks(const Board& board, Colour k, const Move& m, std::uint8_t castled, int& count, Square& checker);
 
 // Quick test: can vacating v uncover a line from an enemy slider to king K?
 // Asked for nearly every move made, so it is inline.

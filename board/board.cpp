@@ -28,6 +28,7 @@ void Board::clear() {
         squares[s] = {NO_PIECE, isPlayingSquare(s) ? EMPTY : OFF_BOARD, NO_SLOT, static_cast<Square>(s)};
     }
     pieceLists = {};
+    castling = CastlingSetup{};
 }
 
 void Board::setStartPieces() {

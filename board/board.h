@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "board/castling.h"
 #include "board/geometry.h"
 #include "board/types.h"
 
@@ -37,10 +38,13 @@ struct PieceList {
 struct Board {
     std::array<PieceList, 2> pieceLists{};
     std::array<SquareRecord, BOARD_SIZE> squares{};
+    // The castling pieces' starting squares, fixed for a game.
+    CastlingSetup castling{};
 
     Board() { clear(); }
 
-    // Empties every playing square and both piece lists.
+    // Empties every playing square and both piece lists; the castling setup
+    // becomes the standard one.
     void clear();
     // The initial position with the standard slot assignment.
     void setStartPieces();

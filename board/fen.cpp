@@ -127,33 +127,61 @@ bool readSideWord(const char* text, Colour& side) {
     return readSide(word, side);
 }
 
-struct CastlingLetter {
-    char letter;
-    std::uint8_t right;
-    Square king;
-    Square rook;
-    Colour colour;
-};
-constexpr CastlingLetter castlingLetters[4] = {
-    {'K', WHITE_KING_SIDE, E1, H1, WHITE},
-    {'Q', WHITE_QUEEN_SIDE, E1, A1, WHITE},
-    {'k', BLACK_KING_SIDE, E8, H8, BLACK},
-    {'q', BLACK_QUEEN_SIDE, E8, A8, BLACK},
-};
+// The castling field in any of its forms: standard KQkq, X-FEN (K and Q
+// name the outermost rook on that side of the king, a file letter an inner
+// one) and Shredder-FEN (a file letter for every rook: HAha). Each right's
+// rook is found on the home rank, and the board's castling setup takes the
+// kings' and rooks' files.
+constexpr char CASTLING_LETTER_ERROR[] = "castling rights other than K, Q, k, q or a rook's file (A-H, a-h), once each";
+constexpr char CASTLING_PLACE_ERROR[] = "a castling right without king and rook on their squares";
 
-const char* readCastling(const char* text, const Board& board, std::uint8_t& rights) {
+// The file of the outermost rook of colour c on the home rank beyond the
+// king's file in direction `step` (+1 towards h, -1 towards a); 0 for none.
+int outermostRookFile(const Board& board, Colour c, int rank, int kingFile, int step) {
+    for (int f = step > 0 ? FILES : 1; f != kingFile; f -= step) {
+        if (board.holds(squareOf(f, rank), ROOK, c)) return f;
+    }
+    return 0;
+}
+
+const char* readCastling(const char* text, Board& board, std::uint8_t& rights) {
     rights = 0;
     if (std::strcmp(text, "-") == 0) return nullptr;
+    // Per right: the castling rook's file (0: none).
+    int rookFiles[CASTLING_RIGHTS] = {};
     for (const char* c = text; *c != '\0'; ++c) {
-        const CastlingLetter* found = nullptr;
-        for (const CastlingLetter& l : castlingLetters) {
-            if (l.letter == *c) found = &l;
+        const bool white = (*c >= 'A' && *c <= 'Z');
+        const Colour colour = white ? WHITE : BLACK;
+        const char upper = static_cast<char>(white ? *c : *c - 'a' + 'A');
+        const int rank = white ? 1 : RANKS;
+        if (upper != 'K' && upper != 'Q' && (upper < 'A' || upper > 'H')) return CASTLING_LETTER_ERROR;
+        const Square king = board.kingSquare(colour);
+        if (king == 0 || rankOf(king) != rank) return CASTLING_PLACE_ERROR;
+        const int kingFile = fileOf(king);
+        int rookFile = 0;
+        bool kingSide = false;
+        if (upper == 'K' || upper == 'Q') {
+            kingSide = upper == 'K';
+            rookFile = outermostRookFile(board, colour, rank, kingFile, kingSide ? 1 : -1);
+        } else {
+            rookFile = upper - 'A' + 1;
+            kingSide = rookFile > kingFile;
+            if (!board.holds(squareOf(rookFile, rank), ROOK, colour)) rookFile = 0;
         }
-        if (found == nullptr || (rights & found->right) != 0) return "castling rights other than K, Q, k, q once each";
-        if (!board.holds(found->king, KING, found->colour) || !board.holds(found->rook, ROOK, found->colour)) {
-            return "a castling right without king and rook on their squares";
-        }
-        rights |= found->right;
+        if (rookFile == 0) return CASTLING_PLACE_ERROR;
+        const int index = 2 * colour + (kingSide ? 0 : 1);
+        if ((rights & castlingRightAt(index)) != 0) return CASTLING_LETTER_ERROR;
+        rights |= castlingRightAt(index);
+        rookFiles[index] = rookFile;
+    }
+    for (const Colour c : SIDES) {
+        const int kingSideFile = rookFiles[2 * c];
+        const int queenSideFile = rookFiles[2 * c + 1];
+        if (kingSideFile == 0 && queenSideFile == 0) continue;
+        // A wing without a right keeps its corner: its squares are never read.
+        board.castling.place(c, fileOf(board.kingSquare(c)),
+                             kingSideFile != 0 ? kingSideFile : CastlingSetup::KING_SIDE_CORNER_FILE,
+                             queenSideFile != 0 ? queenSideFile : CastlingSetup::QUEEN_SIDE_CORNER_FILE);
     }
     return nullptr;
 }
@@ -208,7 +236,7 @@ const char* readFen(const char* const* fields, int count, FenPosition& position)
     if (count != FEN_FIELDS && count != FEN_FIELDS_WITHOUT_COUNTERS) return "a position needs four or six fields";
     if (const char* error = readPlacement(fields[0], position.board)) return error;
     if (!readSide(fields[1], position.sideToMove)) return "the side to move must be w or b";
-    const Board& board = position.board;
+    Board& board = position.board;
     const Colour waiting = opponentOf(position.sideToMove);
     if (isAttacked(board, board.kingSquare(waiting), position.sideToMove)) return "the side not to move is in check";
     if (const char* error = readCastling(fields[2], board, position.castlingRights)) return error;
@@ -243,8 +271,18 @@ FenText writeFen(const Game& game, std::uint32_t moveNumber) {
     put(ply.sideToMove == WHITE ? 'w' : 'b');
     put(' ');
     const std::size_t castlingStart = n;
-    for (const CastlingLetter& l : castlingLetters) {
-        if ((ply.castlingRights & l.right) != 0) put(l.letter);
+    const CastlingSetup& setup = game.board.castling;
+    for (int index = 0; index < CASTLING_RIGHTS; ++index) {
+        if ((ply.castlingRights & castlingRightAt(index)) == 0) continue;
+        // X-FEN: K or Q for the outermost rook on its side, else its file.
+        const Colour c = castlingColour(index);
+        const int rank = c == WHITE ? 1 : RANKS;
+        const bool kingSide = isKingSideCastling(index);
+        const int rookFile = fileOf(setup.rookFrom[index]);
+        const bool outermost =
+            outermostRookFile(game.board, c, rank, fileOf(setup.kingFrom[c]), kingSide ? 1 : -1) == rookFile;
+        const char letter = outermost ? (kingSide ? 'K' : 'Q') : static_cast<char>('A' + rookFile - 1);
+        put(c == WHITE ? letter : static_cast<char>(letter - 'A' + 'a'));
     }
     if (n == castlingStart) put('-');
     put(' ');

@@ -107,19 +107,18 @@ void Game::setUpBoardRecord(PlyRecord& r, Colour side) {
     r.stateFlags = 0;
     // Rights follow from the placement alone: king and rook on their squares.
     std::uint8_t rights = 0;
-    if (board.holds(E1, KING, WHITE)) {
-        if (board.holds(H1, ROOK, WHITE)) rights |= WHITE_KING_SIDE;
-        if (board.holds(A1, ROOK, WHITE)) rights |= WHITE_QUEEN_SIDE;
-    }
-    if (board.holds(E8, KING, BLACK)) {
-        if (board.holds(H8, ROOK, BLACK)) rights |= BLACK_KING_SIDE;
-        if (board.holds(A8, ROOK, BLACK)) rights |= BLACK_QUEEN_SIDE;
+    for (int index = 0; index < CASTLING_RIGHTS; ++index) {
+        const Colour c = castlingColour(index);
+        if (board.holds(board.castling.kingFrom[c], KING, c) && board.holds(board.castling.rookFrom[index], ROOK, c)) {
+            rights |= castlingRightAt(index);
+        }
     }
     r.castlingRights = rights;
     r.repetitionCount = 0;
     r.fiftyCounter = 0;
     r.movePlayed = Move{};
     r.captured = NO_CAPTURE;
+    r.castled = 0;
     for (int rank = 1; rank <= 8; ++rank) r.rankCodes[rank - 1] = board.rankCode(rank);
     r.key = 0;
     baseKey = computeFullKey(board, r);
@@ -168,7 +167,7 @@ std::uint64_t computeFullKey(const Board& board, const PlyRecord& r) {
         }
     }
     if (r.sideToMove == BLACK) key ^= keyTables.sideKey;
-    key ^= castlingRightsKey(r.castlingRights);
+    key ^= castlingRightsKey(r.castlingRights, board.castling);
     if (r.epSquare != 0) key ^= keyTables.epKey[r.epSquare];
     return key;
 }

@@ -43,6 +43,7 @@ struct PlyRecord {
     std::int16_t mateLowerBound = 0;
     std::int16_t mateUpperBound = 0;
     SquareRecord captured = NO_CAPTURE;  // what movePlayed took
+    std::uint8_t castled = 0;            // the right movePlayed castled with, else 0
     Square epSquare = 0;                 // square passed by a double push, only when ep can follow
     Colour sideToMove = WHITE;
     Colour opponent = BLACK;
@@ -78,6 +79,11 @@ public:
     Board board;
     std::uint8_t nullMoveOnLine = 0;
     std::uint8_t resigned = 0;
+    // How the game's castling moves are written and read first (both forms
+    // are read). A front end's setting: not copied by copyPositionFrom.
+    CastlingNotation castlingNotation = CastlingNotation::KING_STEP;
+    // Whether castling is also read in the other form than castlingNotation's.
+    bool readsEitherCastlingForm = false;
     std::array<PlyRecord, MAX_PLIES> plies;
     std::array<Move, MOVE_STACK_SIZE> moveStack;
 
@@ -124,6 +130,7 @@ private:
     bool canTakeEnPassant(Colour side, Square epSquare) const;
     void resetPlyZero();
     void prepareChildPly(PlyRecord& n, const Move& m);
+    void prepareCastlingPly(PlyRecord& n, std::uint8_t right);
     void prepareNullPly(PlyRecord& n);
 
     // The key components of the starting position: a full recomputation of a
@@ -131,13 +138,6 @@ private:
     std::uint64_t baseKey = 0;
     unsigned baseKeyGeneration = 0;
 };
-
-// 1, 2, 4 or 8 when a king move from -> to by this colour is castling, else 0.
-constexpr int castlingKind(Colour c, int from, int to) {
-    if (c == WHITE && from == E1) return to == G1 ? WHITE_KING_SIDE : to == C1 ? WHITE_QUEEN_SIDE : 0;
-    if (c == BLACK && from == E8) return to == G8 ? BLACK_KING_SIDE : to == C8 ? BLACK_QUEEN_SIDE : 0;
-    return 0;
-}
 
 // Key of a whole position computed from scratch (debug checks and tests).
 std::uint64_t computeFullKey(const Board& board, const PlyRecord& r);

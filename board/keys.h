@@ -29,12 +29,3 @@ std::uint64_t random64(int (*draw)() = drawRandom15);
 
 // Draws all 837 keys in a fixed order; called once when the searcher is built.
 void initKeys(int (*draw)() = drawRandom15);
-
-// The key bits of the castling-rights word: XOR of the keys of set bits.
-inline std::uint64_t castlingRightsKey(std::uint8_t rights) {
-    std::uint64_t k = 0;
-    for (int bit = 0; bit < 4; ++bit) {
-        if (rights & (1u << bit)) k ^= keyTables.castlingKey[bit];
-    }
-    return k;
-}

@@ -9,53 +9,62 @@
 
 namespace {
 
-// Rook corner and destination for each castling kind (indexed by kind 1,2,4,8).
-struct CastlingRook {
-    Square from;
-    Square to;
-};
-
-constexpr CastlingRook castlingRook(int kind) {
-    switch (kind) {
-        case WHITE_KING_SIDE: return {H1, F1};
-        case WHITE_QUEEN_SIDE: return {A1, D1};
-        case BLACK_KING_SIDE: return {H8, F8};
-        default: return {A8, D8};
-    }
-}
-
-// Rights lost when a piece leaves or is taken on a square: a rook corner or
-// a king's home square. Every other square clears nothing.
-constexpr std::array<std::uint8_t, BOARD_SIZE> rightsTouchedBy = [] {
-    std::array<std::uint8_t, BOARD_SIZE> t{};
-    t[H1] = WHITE_KING_SIDE;
-    t[A1] = WHITE_QUEEN_SIDE;
-    t[E1] = WHITE_KING_SIDE | WHITE_QUEEN_SIDE;
-    t[H8] = BLACK_KING_SIDE;
-    t[A8] = BLACK_QUEEN_SIDE;
-    t[E8] = BLACK_KING_SIDE | BLACK_QUEEN_SIDE;
-    return t;
-}();
-
-// The mover's rook leaving its corner, its king leaving home, or a rook
-// taken on the opponent's corner clears the matching rights.
+// The mover's castling rook leaving its square, its king leaving home, or a
+// castling rook of the opponent's taken clears the matching rights.
 std::uint8_t rightsCleared(const Board& board, Colour mover, const Move& m) {
     const SquareRecord& piece = board.squares[m.from];
     const SquareRecord& target = board.squares[m.to];
+    const CastlingSetup& setup = board.castling;
     std::uint8_t cleared = 0;
     const std::uint8_t ownSide =
         mover == WHITE ? (WHITE_KING_SIDE | WHITE_QUEEN_SIDE) : (BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
-    const Square kingHome = mover == WHITE ? E1 : E8;
+    const Square kingHome = setup.kingFrom[mover];
     if (piece.pieceType == ROOK || (piece.pieceType == KING && m.from == kingHome)) {
-        if (piece.pieceType == KING || m.from != kingHome) cleared |= rightsTouchedBy[m.from] & ownSide;
+        if (piece.pieceType == KING || m.from != kingHome) cleared |= setup.rightsTouched[m.from] & ownSide;
     }
-    if (target.pieceType == ROOK && target.colour == (mover ^ 1) && m.to != E1 && m.to != E8) {
-        cleared |= rightsTouchedBy[m.to] & static_cast<std::uint8_t>(~ownSide);
+    if (target.pieceType == ROOK && target.colour == (mover ^ 1) && m.to != setup.kingFrom[mover ^ 1]) {
+        cleared |= setup.rightsTouched[m.to] & static_cast<std::uint8_t>(~ownSide);
     }
     return cleared;
 }
 
+// King and rook to their castling squares. Either may already stand on its
+// destination, or on the other's, so both are lifted before either is put.
+void castle(Board& board, Square kingFrom, Square kingTo, Square rookFrom, Square rookTo) {
+    const SquareRecord king = board.squares[kingFrom];
+    const SquareRecord rook = board.squares[rookFrom];
+    board.removePiece(kingFrom);
+    board.removePiece(rookFrom);
+    board.restorePiece(kingTo, KING, king.colour, king.listIndex);
+    board.restorePiece(rookTo, ROOK, rook.colour, rook.listIndex);
+}
+
 }  // namespace
+
+// The record after castling: king and rook moved, nothing taken, the side's
+// rights gone, the fifty-move count running on.
+void Game::prepareCastlingPly(PlyRecord& n, std::uint8_t right) {
+    PlyRecord& p = *n.previous;
+    const Colour mover = p.sideToMove;
+    const int index = castlingIndex(right);
+    const CastlingSetup& setup = board.castling;
+    const auto& piece = keyTables.pieceKey;
+    std::uint64_t key = p.key ^ keyTables.sideKey;
+    key ^= piece[KING][mover][setup.kingFrom[mover]] ^ piece[KING][mover][CASTLING_KING_TO[index]];
+    key ^= piece[ROOK][mover][setup.rookFrom[index]] ^ piece[ROOK][mover][CASTLING_ROOK_TO[index]];
+    p.captured = NO_CAPTURE;
+    n.fiftyCounter = static_cast<std::uint8_t>(p.fiftyCounter + 1);
+    n.epSquare = 0;
+    if (p.epSquare != 0) key ^= keyTables.epKey[p.epSquare];
+    n.material = p.material;
+    n.hasCastled = p.hasCastled;
+    n.hasCastled[mover] = 1;
+    const std::uint8_t ownSide =
+        mover == WHITE ? (WHITE_KING_SIDE | WHITE_QUEEN_SIDE) : (BLACK_KING_SIDE | BLACK_QUEEN_SIDE);
+    n.castlingRights = p.castlingRights & static_cast<std::uint8_t>(~ownSide);
+    key ^= castlingRightsKey(p.castlingRights ^ n.castlingRights, setup);
+    n.key = key;
+}
 
 void Game::prepareChildPly(PlyRecord& n, const Move& m) {
     PlyRecord& p = *n.previous;
@@ -74,7 +83,17 @@ void Game::prepareChildPly(PlyRecord& n, const Move& m) {
     n.listStart = n.listEnd = p.listEnd;
     n.moveCount = 0;
 
-    // Key: side, taken piece, mover off and on, castling rook.
+    // Castling: from the king's square to its destination, or onto its own
+    // rook (see board/castling.h); the record remembers which, for take-back.
+    const std::uint8_t castled =
+        moving == KING && p.castlingRights != 0 ? board.castling.rightOf(mover, m.from, m.to, p.castlingRights) : 0;
+    p.castled = castled;
+    if (castled != 0) {
+        prepareCastlingPly(n, castled);
+        return;
+    }
+
+    // Key: side, taken piece, mover off and on.
     std::uint64_t key = p.key ^ keyTables.sideKey;
     if (target.colour != EMPTY) {
         key ^= keyTables.pieceKey[target.pieceType][n.sideToMove][m.to];
@@ -83,11 +102,6 @@ void Game::prepareChildPly(PlyRecord& n, const Move& m) {
     }
     key ^= keyTables.pieceKey[moving][mover][m.from];
     key ^= keyTables.pieceKey[m.promotion != 0 ? m.promotion : moving][mover][m.to];
-    const int kind = moving == KING ? castlingKind(mover, m.from, m.to) : 0;
-    if (kind != 0) {
-        const CastlingRook rook = castlingRook(kind);
-        key ^= keyTables.pieceKey[ROOK][mover][rook.from] ^ keyTables.pieceKey[ROOK][mover][rook.to];
-    }
 
     // Captured piece, fifty-move counter and en-passant square.
     n.fiftyCounter = 0;
@@ -119,8 +133,9 @@ void Game::prepareChildPly(PlyRecord& n, const Move& m) {
     // Most positions of a search have no rights left to lose.
     n.castlingRights = p.castlingRights;
     if (p.castlingRights != 0) n.castlingRights &= static_cast<std::uint8_t>(~rightsCleared(board, mover, m));
-    if (kind != 0) n.hasCastled[mover] = 1;
-    if (n.castlingRights != p.castlingRights) key ^= castlingRightsKey(p.castlingRights ^ n.castlingRights);
+    if (n.castlingRights != p.castlingRights) {
+        key ^= castlingRightsKey(p.castlingRights ^ n.castlingRights, board.castling);
+    }
     n.key = key;
 
     if (p.captured.colour != EMPTY) n.material[mover ^ 1] -= pieceValue[p.captured.pieceType];
@@ -129,17 +144,13 @@ void Game::prepareChildPly(PlyRecord& n, const Move& m) {
 
 namespace {
 
-void applyMove(Board& board, const Move& m) {
+void applyMove(Board& board, const Move& m, std::uint8_t castled) {
     SquareRecord& src = board.squares[m.from];
     const Colour mover = src.colour;
-    if (src.pieceType == KING) {
-        const int kind = castlingKind(mover, m.from, m.to);
-        if (kind != 0) {
-            board.movePiece(m.from, m.to);
-            const CastlingRook rook = castlingRook(kind);
-            board.movePiece(rook.from, rook.to);
-            return;
-        }
+    if (castled != 0) {
+        const int index = castlingIndex(castled);
+        castle(board, m.from, CASTLING_KING_TO[index], board.castling.rookFrom[index], CASTLING_ROOK_TO[index]);
+        return;
     }
     SquareRecord& dst = board.squares[m.to];
     if (dst.colour != EMPTY) {
@@ -162,18 +173,14 @@ void applyMove(Board& board, const Move& m) {
     }
 }
 
-void undoMove(Board& board, const Move& m, const SquareRecord& taken) {
+void undoMove(Board& board, const Move& m, const SquareRecord& taken, std::uint8_t castled) {
+    if (castled != 0) {
+        const int index = castlingIndex(castled);
+        castle(board, CASTLING_KING_TO[index], m.from, CASTLING_ROOK_TO[index], board.castling.rookFrom[index]);
+        return;
+    }
     SquareRecord& dst = board.squares[m.to];
     const Colour mover = dst.colour;
-    if (dst.pieceType == KING) {
-        const int kind = castlingKind(mover, m.from, m.to);
-        if (kind != 0) {
-            const CastlingRook rook = castlingRook(kind);
-            board.movePiece(rook.to, rook.from);
-            board.movePiece(m.to, m.from);
-            return;
-        }
-    }
     if (m.promotion != 0) {
         PieceList& own = board.pieceLists[mover];
         --own.counts[m.promotion];
@@ -200,19 +207,23 @@ inline void setRankField(std::array<std::uint32_t, 8>& codes, int s, std::uint32
 }
 
 // After the move: the squares left (the pawn taken en passant's too) are
-// empty, the mover stands on `to`, a castling rook on its new square.
-inline void updateRankCodes(PlyRecord& n, const Board& board, const Move& m) {
+// empty, the mover stands on `to`; after castling, king and rook stand on
+// their destinations.
+inline void updateRankCodes(PlyRecord& n, const Board& board, const Move& m, std::uint8_t castled) {
     n.rankCodes = n.previous->rankCodes;
+    if (castled != 0) {
+        const int index = castlingIndex(castled);
+        const Colour mover = castlingColour(index);
+        setRankField(n.rankCodes, m.from, EMPTY_CODE);
+        setRankField(n.rankCodes, board.castling.rookFrom[index], EMPTY_CODE);
+        setRankField(n.rankCodes, CASTLING_KING_TO[index], squareCode(mover, KING));
+        setRankField(n.rankCodes, CASTLING_ROOK_TO[index], squareCode(mover, ROOK));
+        return;
+    }
     const SquareRecord& moved = board.squares[m.to];
     setRankField(n.rankCodes, m.from, EMPTY_CODE);
     setRankField(n.rankCodes, m.to, squareCode(moved.colour, moved.pieceType));
     if (m.epPawnSquare != 0) setRankField(n.rankCodes, m.epPawnSquare, EMPTY_CODE);
-    const int kind = moved.pieceType == KING ? castlingKind(moved.colour, m.from, m.to) : 0;
-    if (kind != 0) {
-        const CastlingRook rook = castlingRook(kind);
-        setRankField(n.rankCodes, rook.from, EMPTY_CODE);
-        setRankField(n.rankCodes, rook.to, squareCode(moved.colour, ROOK));
-    }
 }
 
 }  // namespace
@@ -222,8 +233,9 @@ void Game::makeMove(const Move& m) {
     ++currentPly;
     PlyRecord& n = plies[currentPly];
     prepareChildPly(n, m);
-    applyMove(board, m);
-    updateRankCodes(n, board, m);
+    const std::uint8_t castled = n.previous->castled;
+    applyMove(board, m, castled);
+    updateRankCodes(n, board, m, castled);
     KESTROVE_ASSERT_GAME_OK(*this);
 }
 
@@ -231,7 +243,7 @@ void Game::takeBack() {
     assert(currentPly > 0);
     --currentPly;
     const PlyRecord& p = plies[currentPly];
-    undoMove(board, p.movePlayed, p.captured);
+    undoMove(board, p.movePlayed, p.captured, p.castled);
     KESTROVE_ASSERT_GAME_OK(*this);
 }
 
@@ -239,6 +251,7 @@ void Game::prepareNullPly(PlyRecord& n) {
     PlyRecord& p = *n.previous;
     p.movePlayed = Move{};
     p.captured = NO_CAPTURE;
+    p.castled = 0;
     n.sideToMove = p.opponent;
     n.opponent = opponentOf(n.sideToMove);
     n.stateFlags = 0;

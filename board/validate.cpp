@@ -29,37 +29,16 @@ bool hasPawnMoveBytes(const PlyRecord& n, const Board& board, const Move& m) {
     return m.promotion == 0;
 }
 
-struct CastlingRule {
-    Square king, rook;
-    Square empty[3];  // 0 ends the list
-    Square passage;   // the square the king crosses, which must not be attacked
-};
-
-const CastlingRule& castlingRule(int kind) {
-    static const CastlingRule rules[4] = {
-        {E1, H1, {F1, G1, 0}, F1},
-        {E1, A1, {D1, C1, B1}, D1},
-        {E8, H8, {F8, G8, 0}, F8},
-        {E8, A8, {D8, C8, B8}, D8},
-    };
-    return rules[kind == 1 ? 0 : kind == 2 ? 1 : kind == 4 ? 2 : 3];
-}
-
-bool isCastlingAllowed(const PlyRecord& n, const Board& board, int kind) {
-    if (n.inCheck() || (n.castlingRights & kind) == 0) return false;
-    const CastlingRule& rule = castlingRule(kind);
-    const Colour a = n.sideToMove;
-    if (!board.holds(rule.king, KING, a) || !board.holds(rule.rook, ROOK, a)) return false;
-    for (const Square s : rule.empty) {
-        if (s != 0 && !board.isEmpty(s)) return false;
-    }
-    return !isAttacked(board, rule.passage, n.opponent);
-}
-
 bool isKingMoveShape(const PlyRecord& n, const Board& board, int from, int to) {
     if (isAttacked(board, to, n.opponent)) return false;
-    if (const int kind = castlingKind(n.sideToMove, from, to)) return isCastlingAllowed(n, board, kind);
     return distance(from, to) == 1;
+}
+
+// A stored castling move: the right still held, the path free and safe.
+bool isCastlingAllowed(const PlyRecord& n, const Board& board, std::uint8_t right) {
+    if (n.inCheck()) return false;
+    const int index = castlingIndex(right);
+    return isCastlingPathFree(board.castling, n, index) && isCastlingPathSafe(board, index, n.opponent);
 }
 
 bool isSliderMoveShape(const Board& board, int from, int to, bool orthogonal, bool diagonal) {
@@ -76,7 +55,13 @@ bool isValidStoredMove(const PlyRecord& n, const Move& m) {
     const Board& board = *n.boardRef;
     const SquareRecord& piece = board.at(m.from);
     if (piece.colour != n.sideToMove) return false;
-    if (!isPlayingSquare(m.to) || board.at(m.to).colour == n.sideToMove) return false;
+    if (!isPlayingSquare(m.to)) return false;
+    if (piece.pieceType == KING && n.castlingRights != 0 && m.epPawnSquare == 0 && m.promotion == 0) {
+        if (const std::uint8_t right = board.castling.rightOf(n.sideToMove, m.from, m.to, n.castlingRights)) {
+            return isCastlingAllowed(n, board, right);
+        }
+    }
+    if (board.at(m.to).colour == n.sideToMove) return false;
     if (piece.pieceType != PAWN && (m.epPawnSquare != 0 || m.promotion != 0)) return false;
     switch (piece.pieceType) {
         case PAWN: return isPawnMoveShape(n, board, m.from, m.to) && hasPawnMoveBytes(n, board, m);

@@ -166,22 +166,21 @@ void ListFiller::generateKingMoves(int f) {
 }
 
 void ListFiller::generateCastling(int king, std::uint8_t rights) {
-    const bool white = side_ == WHITE;
-    const std::uint8_t kingSideRight = white ? WHITE_KING_SIDE : BLACK_KING_SIDE;
-    const std::uint8_t queenSideRight = white ? WHITE_QUEEN_SIDE : BLACK_QUEEN_SIDE;
-    if (king != (white ? E1 : E8) || (rights & (kingSideRight | queenSideRight)) == 0) return;
-    // Squares relative to the king: f/g on the king side, d/c/b on the queen side.
-    const Board& b = *board_;
-    const bool kingSide = (rights & kingSideRight) && b.isEmpty(king + 1) && b.isEmpty(king + 2);
-    const bool queenSide =
-        (rights & queenSideRight) && b.isEmpty(king - 1) && b.isEmpty(king - 2) && b.isEmpty(king - 3);
-    if (!kingSide && !queenSide) return;
-    if (isAttacked(b, king, opponent_)) return;
-    if (kingSide && !isAttacked(b, king + 2, opponent_) && !isAttacked(b, king + 1, opponent_)) {
-        addMove(king, king + 2);
+    const CastlingSetup& setup = board_->castling;
+    const int shortIndex = 2 * side_;
+    const std::uint8_t own = rights & static_cast<std::uint8_t>(3u << shortIndex);
+    if (own == 0 || king != setup.kingFrom[side_]) return;
+    // The king side first, then the queen side.
+    bool possible[2];
+    for (int wing = 0; wing < 2; ++wing) {
+        const int index = shortIndex + wing;
+        possible[wing] = (own & castlingRightAt(index)) != 0 && isCastlingPathFree(setup, *ply_, index);
     }
-    if (queenSide && !isAttacked(b, king - 2, opponent_) && !isAttacked(b, king - 1, opponent_)) {
-        addMove(king, king - 2);
+    if (!possible[0] && !possible[1]) return;
+    if (isAttacked(*board_, king, opponent_)) return;
+    for (int wing = 0; wing < 2; ++wing) {
+        const int index = shortIndex + wing;
+        if (possible[wing] && isCastlingPathSafe(*board_, index, opponent_)) addMove(king, setup.moveTo[index]);
     }
 }
 

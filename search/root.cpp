@@ -272,7 +272,7 @@ void Searcher::searchLines(int depth) {
     if (listener_ != nullptr) {
         for (int k = 0; k < linesFound_; ++k) {
             SearchReport report = makeReport(depth, lines_[k].score, EXACT);
-            report.pv = lineToText(lines_[k].pv.data());
+            report.pv = lineToText(game_, lines_[k].pv.data());
             report.line = k + 1;
             listener_->iterationCompleted(report);
         }

@@ -84,7 +84,7 @@ void Searcher::clearPvRow(int ply) {
     pvRowWritten_[ply] = false;
 }
 
-const char* Searcher::pvToString() const { return lineToText(pvTable_[0].data()); }
+const char* Searcher::pvToString() const { return lineToText(game_, pvTable_[0].data()); }
 
 void Searcher::clearKillersBelow(int plies) {
     const int index = game_.currentPly + plies;

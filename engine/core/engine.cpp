@@ -19,7 +19,6 @@ namespace {
 
 // Room for the reduced-table message with two five-digit sizes.
 constexpr int TABLE_MESSAGE_SIZE = 96;
-constexpr std::size_t MOVE_TEXT_SIZE = 8;  // "e7e8q" and its NUL, with room
 
 }  // namespace
 
@@ -118,11 +117,15 @@ void Engine::loadTablebases(UserMessages& messages) {
 bool Engine::checkEndOfGame() { return markEndOfGame(*game_, generator_); }
 
 Move Engine::findLegalMove(const char* text) {
-    // The text may live in moveToText's own buffer: compare with a copy.
+    // The text may live in the notation's own buffer: read a copy.
     std::array<char, MOVE_TEXT_SIZE> wanted{};
     std::snprintf(wanted.data(), wanted.size(), "%s", text);
+    generator_.generateAllMoves(game_->current());
+    const Move* named = findMoveByText(*game_, wanted.data());
+    if (named == nullptr) return Move{};
+    const Move move = *named;
     for (const Move& m : legalMoves()) {
-        if (std::strcmp(moveToText(m), wanted.data()) == 0) return m;
+        if (m.sameIdentity(move)) return m;
     }
     return Move{};
 }

@@ -62,6 +62,8 @@ ThinkResult Engine::think(const ThinkLimits& limits, TurnTiming& timing, SearchL
 // The book's choice, as a legal move of the position: the Polyglot book's
 // when one is set, else the text book's.
 bool Engine::tryBookMove(ThinkResult& result) {
+    // The books hold standard chess: a Chess960 game has no use for them.
+    if (!game_->board.castling.isStandard()) return false;
     if (usesBookFile_) {
         result.move = polyglotBook_.chooseMove(*game_, generator_);
         result.fromBook = !result.move.isEmpty();
@@ -90,7 +92,7 @@ bool Engine::tryTablebaseMove(const ThinkLimits& limits, SearchListener& listene
     search.rootScore = static_cast<std::int16_t>(choice.score);
     search.statistics.tbHits = static_cast<std::uint64_t>(choice.probes);
     std::array<char, PV_TEXT_SIZE> pv{};
-    std::snprintf(pv.data(), pv.size(), " %s", moveToText(choice.move));
+    std::snprintf(pv.data(), pv.size(), " %s", moveToText(*game_, choice.move));
     SearchReport report;
     report.depth = 1;
     report.score = choice.score;

@@ -156,7 +156,7 @@ void UciEngine::think(const GoLimits& limits, bool mayPlayBook) {
     const ThinkResult result = engine_.think(request, *this, *this);
     clock_.stop();
     if (result.fromBook) {
-        std::printf("info string book move %s\n", moveToText(result.move));
+        std::printf("info string book move %s\n", moveToText(game_, result.move));
         sendBestMove(result.move);
         return;
     }
@@ -250,7 +250,7 @@ void UciEngine::iterationCompleted(const SearchReport& report) {
 
 void UciEngine::rootMoveStarted(const Move& move, int number, std::uint32_t elapsed) {
     if (elapsed < CURRENT_MOVE_DELAY) return;
-    std::printf("info currmove %s currmovenumber %d\n", moveToText(move), number);
+    std::printf("info currmove %s currmovenumber %d\n", moveToText(game_, move), number);
     std::fflush(stdout);
 }
 
@@ -271,7 +271,7 @@ void UciEngine::sendInfo(const SearchReport& report, bool withHash) const {
     if (report.pv[0] != '\0') {
         std::printf(" pv%s\n", report.pv);
     } else {
-        std::printf(" pv %s\n", moveToText(search_.bestMove));
+        std::printf(" pv %s\n", moveToText(game_, search_.bestMove));
     }
     std::fflush(stdout);
 }
@@ -286,8 +286,9 @@ void UciEngine::sendBestMove(Move best) {
         return;
     }
     const Move reply = expectedReply(best);
-    std::printf("bestmove %s", moveToText(best));
-    if (!reply.isEmpty()) std::printf(" ponder %s", moveToText(reply));
+    LineWriter line(game_);
+    std::printf("bestmove %s", line.next(best));
+    if (!reply.isEmpty()) std::printf(" ponder %s", line.next(reply));
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -334,7 +335,23 @@ void UciEngine::perft(std::int64_t depth) {
         std::fflush(stdout);
         return;
     }
-    const std::uint64_t count = search_.perft(static_cast<std::uint16_t>(depth));
+    // Each root move's count first, as other engines write it, so that two
+    // engines' counts can be compared move by move; then the total.
+    std::uint64_t count = 0;
+    if (depth >= 1) {
+        for (const Move& m : engine_.legalMoves()) {
+            std::array<char, MOVE_TEXT_SIZE> text{};
+            std::snprintf(text.data(), text.size(), "%s", moveToText(game_, m));
+            game_.makeMove(m);
+            const std::uint64_t below = depth == 1 ? 1 : search_.perft(static_cast<std::uint16_t>(depth - 1));
+            game_.takeBack();
+            std::printf("%s: %" PRIu64 "\n", text.data(), below);
+            count += below;
+        }
+        std::printf("\n");
+    } else {
+        count = search_.perft(0);
+    }
     std::printf("Nodes searched: %" PRIu64 "\n", count);
     std::fflush(stdout);
 }

@@ -106,6 +106,7 @@ const UciEngine::CheckOption UciEngine::checkOptions[] = {
     {"UCI_LimitStrength", false, &UciEngine::limitStrength_},
     {"UCI_ShowWDL", false, &UciEngine::showWdl_},
     {"UCI_AnalyseMode", false, &UciEngine::analyseMode_},
+    {"UCI_Chess960", false, &UciEngine::chess960_},
 };
 
 // Threads beyond the first are helpers sharing the table (search/helper_threads.h).
@@ -126,6 +127,9 @@ UciEngine::UciEngine(Engine& engine)
     // here the options decide.
     engine_.setStrength(playingStrength());
     setThreads();
+    // Some front ends write castling as the king taking its rook even in
+    // standard chess: read either form.
+    game_.readsEitherCastlingForm = true;
     setUpStart(start_);
     engine_.renewTable();
 }
@@ -255,6 +259,7 @@ bool UciEngine::setSpinOrCheckOption(const char* name, const char* value) {
         if (!equalsIgnoringCase(name, option.name)) continue;
         if (equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "false")) {
             this->*option.value = equalsIgnoringCase(value, "true");
+            game_.castlingNotation = chess960_ ? CastlingNotation::KING_TAKES_ROOK : CastlingNotation::KING_STEP;
         } else {
             std::printf("info string %s must be true or false\n", option.name);
             std::fflush(stdout);

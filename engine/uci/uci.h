@@ -193,6 +193,7 @@ private:
     bool limitStrength_ = false;
     bool showWdl_ = false;      // the UCI_ShowWDL option
     bool analyseMode_ = false;  // the UCI_AnalyseMode option: no book moves
+    bool chess960_ = false;     // the UCI_Chess960 option: castling written as king takes rook
     int wdlMaterial_ = 0;       // the material of the searched position, for the odds
     int elo_ = MAX_LEVEL_ELO;
     std::int64_t tablebaseCacheMB_;

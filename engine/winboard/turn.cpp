@@ -75,7 +75,7 @@ bool WinBoardEngine::thinkAndMove(std::uint32_t startTime) {
         return true;
     }
     if (result.move.isEmpty()) return false;
-    const MoveText text = copyMoveText(moveToText(result.move));
+    const MoveText text = copyMoveText(moveToText(game(), result.move));
     game().makeMove(result.move);
     sendMove(text.data());
     return true;

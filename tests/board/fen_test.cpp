@@ -43,6 +43,7 @@ TEST_P(Refused, NamesTheReason) {
 }
 
 constexpr const char* START_PLACEMENT = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+constexpr const char* CASTLING_LETTERS = "castling rights other than K, Q, k, q or a rook's file (A-H, a-h), once each";
 
 INSTANTIATE_TEST_SUITE_P(
     Fen, Refused,
@@ -65,8 +66,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "the side to move must be w or b"},
         RefusedCase{"4k3/8/8/8/8/8/8/4R2K w - - 0 1", "the side not to move is in check"},
         RefusedCase{"4k3/8/8/8/8/8/8/4K2R b KQ - 0 1", "a castling right without king and rook on their squares"},
-        RefusedCase{"r3k2r/8/8/8/8/8/8/R3K2R w KK - 0 1", "castling rights other than K, Q, k, q once each"},
-        RefusedCase{"r3k2r/8/8/8/8/8/8/R3K2R w A - 0 1", "castling rights other than K, Q, k, q once each"},
+        RefusedCase{"r3k2r/8/8/8/8/8/8/R3K2R w KK - 0 1", CASTLING_LETTERS},
+        RefusedCase{"r3k2r/8/8/8/8/8/8/R3K2R w KH - 0 1", CASTLING_LETTERS},
+        RefusedCase{"r3k2r/8/8/8/8/8/8/R3K2R w X - 0 1", CASTLING_LETTERS},
+        RefusedCase{"r3k2r/8/8/8/8/8/8/R3K2R w B - 0 1", "a castling right without king and rook on their squares"},
+        RefusedCase{"r3k2r/8/8/8/8/8/8/R3K2R w E - 0 1", "a castling right without king and rook on their squares"},
+        RefusedCase{"r3k2r/8/8/8/8/8/4K3/R6R w K - 0 1", "a castling right without king and rook on their squares"},
         RefusedCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e4 0 1",
                     "an en-passant square off the rank a double step passes"},
         RefusedCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1",

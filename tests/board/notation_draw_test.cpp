@@ -36,15 +36,15 @@ TEST(Notation, MoveToText) {
     for (const Case& c : cases) EXPECT_STREQ(moveToText(c.move), c.text);
 }
 
-TEST(Notation, LineToText) {
+TEST_F(NotationTest, LineToText) {
     Move row[16] = {};
-    EXPECT_STREQ(lineToText(row), "");
+    EXPECT_STREQ(lineToText(*game, row), "");
     row[0] = makeMoveRecord(E2, E4);
     row[1] = makeMoveRecord(E7, E5);
     row[2] = makeMoveRecord(G1, F3);
-    EXPECT_STREQ(lineToText(row), " e2e4 e7e5 g1f3");
+    EXPECT_STREQ(lineToText(*game, row), " e2e4 e7e5 g1f3");
     for (Move& m : row) m = makeMoveRecord(A7, A8, 0, QUEEN);
-    EXPECT_EQ(std::string(lineToText(row)).size(), 16u * 6);
+    EXPECT_EQ(std::string(lineToText(*game, row)).size(), 16u * 6);
 }
 
 TEST_F(NotationTest, LegalMoveTextCompareFiveCharacters) {

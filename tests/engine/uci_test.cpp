@@ -31,6 +31,7 @@ Lines handshake(const std::string& hashDefault) {
                    "option name UCI_LimitStrength type check default false",
                    "option name UCI_ShowWDL type check default false",
                    "option name UCI_AnalyseMode type check default false",
+                   "option name UCI_Chess960 type check default false",
                    "option name Clear Hash type button",
                    "option name MultiPV type spin default 1 min 1 max 64",
                    "option name Threads type spin default 1 min 1 max 256",
@@ -68,7 +69,19 @@ class UciExchange : public testing::TestWithParam<ExchangeCase> {};
 // Test lists and failures show the case by its name, not its bytes.
 void PrintTo(const ExchangeCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(UciExchange, AnswersExactly) { EXPECT_EQ(runUci(GetParam().input), GetParam().output); }
+// The lines of an exchange without perft's per-move counts ("e2e4: 20" and
+// the empty line after them), which the cases leave to the totals.
+Lines withoutPerftSplit(const Lines& lines) {
+    Lines kept;
+    for (const std::string& line : lines) {
+        const bool split = line.empty() || (line.find(": ") != std::string::npos && line.rfind("info", 0) != 0 &&
+                                            line.rfind("Nodes", 0) != 0);
+        if (!split) kept.push_back(line);
+    }
+    return kept;
+}
+
+TEST_P(UciExchange, AnswersExactly) { EXPECT_EQ(withoutPerftSplit(runUci(GetParam().input)), GetParam().output); }
 
 std::string caseName(const testing::TestParamInfo<ExchangeCase>& param) { return param.param.name; }
 
@@ -398,7 +411,10 @@ TEST_P(UciInfinite, RunsUntilStop) {
     std::string best;
     ASSERT_TRUE(readUntilBestMove(engine, before, best));
     EXPECT_NE(best, "bestmove 0000");
-    ASSERT_TRUE(engine.readLine(line));
+    // Twenty moves, one count each, then the total.
+    Lines perftLines;
+    while (engine.readLine(line) && line.rfind("Nodes", 0) != 0) perftLines.push_back(line);
+    EXPECT_EQ(perftLines.size(), 21u);
     EXPECT_EQ(line, "Nodes searched: 20");
     engine.send("quit");
     EXPECT_EQ(engine.finish(), 0);
@@ -561,7 +577,7 @@ void expectNoBestMoveYet(EngineProcess& engine, Lines& before) {
 // an illegal move with an info string and answers perft only for a position
 // it accepted.
 bool isLegalLine(const std::string& position, const std::string& moves) {
-    const Lines out = runUci({position + " moves " + moves, "go perft 1"});
+    const Lines out = withoutPerftSplit(runUci({position + " moves " + moves, "go perft 1"}));
     return out.size() == 1 && out[0].rfind("Nodes searched: ", 0) == 0;
 }
 

@@ -48,8 +48,10 @@ bool isLegalLine(const std::string& position, const std::string& moves) {
     const bool hasMoves = position.find(" moves ") != std::string::npos;
     engine.send(position + (hasMoves ? " " : " moves ") + moves);
     engine.send("go perft 1");
+    // Each move's count, then the total; a refused position says so first.
     std::string line;
-    const bool legal = engine.readLine(line) && startsWith(line, "Nodes searched: ");
+    while (engine.readLine(line) && !startsWith(line, "Nodes searched: ") && !startsWith(line, "info string")) {}
+    const bool legal = startsWith(line, "Nodes searched: ");
     engine.send("quit");
     engine.finish();
     return legal;
