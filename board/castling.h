@@ -54,7 +54,8 @@ struct CastlingSetup {
     static constexpr int QUEEN_SIDE_CORNER_FILE = 1;
 
     bool isStandard() const {
-        return kingFrom == std::array<Square, 2>{E1, E8} && rookFrom == std::array<Square, CASTLING_RIGHTS>{H1, A1, H8, A8};
+        return kingFrom == std::array<Square, 2>{E1, E8} &&
+               rookFrom == std::array<Square, CASTLING_RIGHTS>{H1, A1, H8, A8};
     }
 
     // King and rooks of one side on the home rank's files (1..8): the king's
