@@ -212,6 +212,15 @@ bool Game::isOk() const {
         if (r.rankCodes[rank - 1] != board.rankCode(rank)) return false;
     }
     if (r.sideToMove > BLACK || r.opponent != (r.sideToMove ^ 1)) return false;
+    // A castling right held means its king and rook still stand at home.
+    for (int index = 0; index < CASTLING_RIGHTS; ++index) {
+        if ((r.castlingRights & castlingRightAt(index)) == 0) continue;
+        const Colour c = castlingColour(index);
+        if (!board.holds(board.castling.kingFrom[c], KING, c) ||
+            !board.holds(board.castling.rookFrom[index], ROOK, c)) {
+            return false;
+        }
+    }
     if (r.listEnd < r.listStart || r.listEnd - r.listStart != r.moveCount) return false;
     // Keys drawn after the set-up make the starting components unknown.
     if (baseKeyGeneration == keyGeneration && (computeFullKey(board, r) ^ baseKey) != r.key) return false;

@@ -121,7 +121,8 @@ public:
     bool hasRoomForMoveList() const;
 
     // Debug-only consistency check: squares against piece lists, counts,
-    // totals, material, rank codes and the key recomputed from the start.
+    // totals, material, rank codes, castling rights against the pieces at
+    // home and the key recomputed from the start.
     bool isOk() const;
 
 private:

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         CastlingCase{"EnemyOnRooksSquare", "4k3/8/8/8/8/8/8/R2n1K2 w A - 0 1", "", "f1a1", nullptr},
         // The rook may cross an attacked square, the king may not; nor may
         // it castle out of check or into one the rook was hiding.
-        CastlingCase{"RookPathAttacked", "1r2k3/8/8/8/8/8/8/R4K2 w A - 0 1", "", "f1a1", "1r2k3/8/8/8/8/8/8/2KR4 b - - 1"},
+        CastlingCase{"RookPathAttacked", "1r2k3/8/8/8/8/8/8/R4K2 w A - 0 1", "", "f1a1",
+                     "1r2k3/8/8/8/8/8/8/2KR4 b - - 1"},
         CastlingCase{"KingPathAttacked", "4r1k1/8/8/8/8/8/8/R4K2 w A - 0 1", "", "f1a1", nullptr},
         CastlingCase{"OutOfCheck", "5rk1/8/8/8/8/8/8/5K1R w H - 0 1", "", "f1h1", nullptr},
         CastlingCase{"RookShieldedTheKing", "7k/8/8/8/8/8/8/qRK5 w B - 0 1", "", "c1b1", nullptr},
@@ -102,11 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
         CastlingCase{"RookTaken", "4k3/8/8/8/8/8/1b6/R4K1R b AH - 0 1", "b2a1", "f1a1", nullptr},
         CastlingCase{"RookTakenOtherStays", "4k3/8/8/8/8/8/1b6/R4K1R b AH - 0 1", "b2a1", "f1h1",
                      "4k3/8/8/8/8/8/8/b4RK1 b - - 1"},
-        CastlingCase{"OtherRookStays", "4k3/8/8/8/8/8/8/R4K1R w AH - 0 1", "a1a2 e8e7", "f1h1", "8/4k3/8/8/8/8/R7/5RK1 b - - 3"},
+        CastlingCase{"OtherRookStays", "4k3/8/8/8/8/8/8/R4K1R w AH - 0 1", "a1a2 e8e7", "f1h1",
+                     "8/4k3/8/8/8/8/R7/5RK1 b - - 3"},
         // X-FEN: K names the outermost rook, a file letter an inner one.
-        CastlingCase{"XFenInnerRook", "4k3/8/8/8/8/8/8/1R2K1RR w G - 0 1", "", "e1g1", "4k3/8/8/8/8/8/8/1R3RKR b - - 1"},
+        CastlingCase{"XFenInnerRook", "4k3/8/8/8/8/8/8/1R2K1RR w G - 0 1", "", "e1g1",
+                     "4k3/8/8/8/8/8/8/1R3RKR b - - 1"},
         CastlingCase{"XFenOutermostBlocked", "4k3/8/8/8/8/8/8/1R2K1RR w K - 0 1", "", "e1h1", nullptr},
-        CastlingCase{"XFenOutermostQueenSide", "4k3/8/8/8/8/8/8/1R2K1RR w Q - 0 1", "", "e1b1", "4k3/8/8/8/8/8/8/2KR2RR b - - 1"}),
+        CastlingCase{"XFenOutermostQueenSide", "4k3/8/8/8/8/8/8/1R2K1RR w Q - 0 1", "", "e1b1",
+                     "4k3/8/8/8/8/8/8/2KR2RR b - - 1"}),
     [](const testing::TestParamInfo<CastlingCase>& info) { return std::string(info.param.name); });
 
 // The standard start writes castling as the king's step unless king takes
@@ -145,9 +149,8 @@ TEST(Chess960Notation, LinesFollowKingsAndRights) {
     FenPosition position;
     ASSERT_EQ(readFen(fields, 4, position), nullptr);
     setUpFromFen(*game, position);
-    Move line[16] = {makeMoveRecord(E1, G1), makeMoveRecord(E8, E7), makeMoveRecord(G1, H1),
-                     makeMoveRecord(E7, E8), makeMoveRecord(F1, E1), makeMoveRecord(E8, E7),
-                     makeMoveRecord(E1, G1)};
+    Move line[16] = {makeMoveRecord(E1, G1), makeMoveRecord(E8, E7), makeMoveRecord(G1, H1), makeMoveRecord(E7, E8),
+                     makeMoveRecord(F1, E1), makeMoveRecord(E8, E7), makeMoveRecord(E1, G1)};
     EXPECT_STREQ(lineToText(*game, line), " e1g1 e8e7 g1h1 e7e8 f1e1 e8e7 e1g1");
     game->castlingNotation = CastlingNotation::KING_TAKES_ROOK;
     EXPECT_STREQ(lineToText(*game, line), " e1h1 e8e7 g1h1 e7e8 f1e1 e8e7 e1g1");
