@@ -10,17 +10,24 @@
 #     PGN      the file the games are appended to (made when missing)
 #   Options, each engine named by its place (first, second):
 #     --first CMD, --second CMD     the command that starts it (a WinBoard
-#                                   engine, or with --second-uci a UCI one)
+#                                   engine, or with --first-uci or
+#                                   --second-uci a UCI one)
 #     --first-dir DIR, --second-dir DIR
 #                                   its working folder (default: an empty one)
 #     --first-name N, --second-name N
 #                                   its name in the PGN (default: its program)
-#     --second-uci                  the second engine speaks UCI (XBoard runs
-#                                   it through polyglot)
-#     --second-options "N=V,..."    UCI options for the second engine
+#     --first-uci, --second-uci     it speaks UCI (XBoard runs it through
+#                                   polyglot)
+#     --first-options "N=V,...", --second-options "N=V,..."
+#                                   its options, UCI or WinBoard
 #     --openings FILE.pgn           each game's first moves, each line played
 #                                   twice with the colours reversed (default:
 #                                   the initial position)
+#     --variant NAME                the variant XBoard plays (default normal);
+#                                   fischerandom is Chess960, each game from a
+#                                   new start XBoard draws at random (not with
+#                                   --openings). Both engines must offer it: a
+#                                   UCI engine by its UCI_Chess960 option
 #     --hash MB                     the hash table each engine is given (64)
 #     --                            the rest goes to XBoard as it is (for
 #                                   example its adjudication settings)
@@ -31,6 +38,13 @@
 # 0 a clean match, 1 anomalies, 2 a setup error (nothing played).
 #
 # Needs Debian's xboard and xvfb (xvfb-run), and polyglot for a UCI engine.
+# Fairy-Max plays no Chess960; Stockfish does, at any Skill Level (Kestrove
+# through polyglot against Skill Level 4, rated 1922 in the calibration):
+#   tools/match.sh --variant fischerandom --first build/kestrove --first-uci \
+#     --first-name Kestrove --second stockfish --second-uci \
+#     --second-options "Skill Level=4" --second-name stockfish-skill-4 \
+#     100 10+0.1 chess960.pgn
+#
 # Every run has its own X server, home and working folders, so several
 # matches can run at once; a run that outlives its time control's longest
 # games, or whose engines fall silent, is ended with all it started.
@@ -41,7 +55,7 @@ die() { echo "match.sh: $*" >&2; exit 2; }
 usage() { awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0" >&2; exit 2; }
 
 FIRST="" SECOND="" FIRST_DIR="" SECOND_DIR="" FIRST_NAME="" SECOND_NAME=""
-SECOND_UCI=0 SECOND_OPTIONS="" OPENINGS="" HASH_MB=64
+FIRST_UCI=0 SECOND_UCI=0 FIRST_OPTIONS="" SECOND_OPTIONS="" OPENINGS="" HASH_MB=64 VARIANT=normal
 while [ $# -gt 0 ]; do
     case $1 in
         --first) FIRST=${2:?} ;;
@@ -50,9 +64,12 @@ while [ $# -gt 0 ]; do
         --second-dir) SECOND_DIR=${2:?} ;;
         --first-name) FIRST_NAME=${2:?} ;;
         --second-name) SECOND_NAME=${2:?} ;;
+        --first-options) FIRST_OPTIONS=${2?} ;;
         --second-options) SECOND_OPTIONS=${2?} ;;
         --openings) OPENINGS=${2:?} ;;
         --hash) HASH_MB=${2:?} ;;
+        --variant) VARIANT=${2:?} ;;
+        --first-uci) FIRST_UCI=1; shift; continue ;;
         --second-uci) SECOND_UCI=1; shift; continue ;;
         -h | --help) usage ;;
         -*) die "unknown option $1" ;;
@@ -72,7 +89,10 @@ XBOARD_EXTRA=("$@")
 for program in xboard xvfb-run xauth; do
     command -v "$program" >/dev/null || die "$program is not installed (Debian: apt-get install xboard xvfb xauth)"
 done
-[ "$SECOND_UCI" = 0 ] || command -v polyglot >/dev/null || die "polyglot is not installed (needed for a UCI engine)"
+[ "$FIRST_UCI$SECOND_UCI" = 00 ] || command -v polyglot >/dev/null || die "polyglot is not installed (needed for a UCI engine)"
+[[ $VARIANT =~ ^[a-z0-9-]+$ ]] || die "--variant must be one of XBoard's variant names, not $VARIANT"
+[ "$VARIANT" != fischerandom ] || [ -z "$OPENINGS" ] ||
+    die "--openings and --variant fischerandom: each Chess960 game starts from its own drawn start"
 
 # XBoard's clock arguments, and the longest a game may last: 150 moves a side
 # at the control's pace, with a few seconds to start.
@@ -122,6 +142,23 @@ runnable() {  # COMMAND DIR
 }
 runnable "$FIRST" "$FIRST_DIR" || die "the first engine's program ${FIRST%% *} is not found"
 runnable "$SECOND" "$SECOND_DIR" || die "the second engine's program ${SECOND%% *} is not found"
+# An engine that does not play the variant leaves XBoard behind an error box
+# as well: ask each engine what it offers (polyglot offers UCI engines
+# fischerandom for their UCI_Chess960 option, and no other variant).
+offers_variant() {  # COMMAND DIR UCI
+    local said
+    if [ "$3" = 1 ]; then
+        said=$(cd "$2" && printf 'uci\nquit\n' | timeout 60 sh -c "exec $1" 2>/dev/null)
+        [ "$VARIANT" = fischerandom ] && grep -q '^option name UCI_Chess960 type check' <<<"$said"
+    else
+        said=$(cd "$2" && printf 'xboard\nprotover 2\nquit\n' | timeout 60 sh -c "exec $1" 2>/dev/null)
+        grep -qE "variants=\"([^\"]*,)?${VARIANT}[,\"]" <<<"$said"
+    fi
+}
+if [ "$VARIANT" != normal ]; then
+    offers_variant "$FIRST" "$FIRST_DIR" "$FIRST_UCI" || die "the first engine does not play $VARIANT"
+    offers_variant "$SECOND" "$SECOND_DIR" "$SECOND_UCI" || die "the second engine does not play $VARIANT"
+fi
 FIRST_NAME=${FIRST_NAME:-$(basename "${FIRST%% *}")}
 SECOND_NAME=${SECOND_NAME:-$(basename "${SECOND%% *}")}
 
@@ -145,8 +182,14 @@ if [ -n "$OPENINGS" ]; then
     # Each line twice (-lgi -2), then from the first again (-rewindIndex).
     ARGS+=(-lgf "$(realpath "$OPENINGS")" -lgi -2 -rewindIndex "$lines" -td 0)
 fi
+[ "$FIRST_UCI" = 1 ] && ARGS+=(-firstIsUCI true)
 [ "$SECOND_UCI" = 1 ] && ARGS+=(-secondIsUCI true)
+[ -n "$FIRST_OPTIONS" ] && ARGS+=(-firstOptions "$FIRST_OPTIONS")
 [ -n "$SECOND_OPTIONS" ] && ARGS+=(-secondOptions "$SECOND_OPTIONS")
+# Chess960: a new start for every game (-defaultFrcPosition -1), rather than
+# one numbered start for all.
+[ "$VARIANT" != normal ] && ARGS+=(-variant "$VARIANT")
+[ "$VARIANT" = fischerandom ] && ARGS+=(-defaultFrcPosition -1)
 ARGS+=("${XBOARD_EXTRA[@]}")
 
 # A home of its own keeps the user's XBoard settings out, and ours out of them.
@@ -214,7 +257,7 @@ awk -v skip="$GAMES_BEFORE" -v wanted="$GAMES" -v first="$FIRST_NAME" -v second=
     }' "$PGN"
 status=$?
 # What XBoard said of an engine that failed it.
-if grep -E 'exited unexpectedly|Error writing|not respond' "$WORK/xboard.out" | sed 's/^/anomaly: xboard: /' | grep .; then
+if grep -E 'exited unexpectedly|Error writing|not respond|does not play' "$WORK/xboard.out" | sed 's/^/anomaly: xboard: /' | grep .; then
     status=1
 fi
 exit "$status"

@@ -27,6 +27,12 @@ for bad in "--first $WORK/no-such-engine --second fairymax 2 40/5" \
   out=$(match $bad "$WORK/refused.pgn" 2>&1); status=$?
   [ "$status" -eq 2 ] && [ ! -s "$WORK/refused.pgn" ] || fail "match.sh $bad: status $status, $out"
 done
+# Chess960 with an engine that does not play it (Fairy-Max) is refused
+# before XBoard starts, where the refusal would hang behind an error box.
+out=$("$SOURCE/tools/match.sh" --variant fischerandom --first "$KESTROVE" --second fairymax 2 40/5 "$WORK/refused.pgn" 2>&1)
+status=$?
+[ "$status" -eq 2 ] && [[ $out == *"does not play fischerandom"* ]] && [ ! -s "$WORK/refused.pgn" ] ||
+  fail "match.sh --variant fischerandom with Fairy-Max: status $status, $out"
 
 # A real match, appended to a PGN that already holds a game.
 printf '[Event "earlier"]\n[White "a"]\n[Black "b"]\n[Result "1-0"]\n\n1. e4 1-0\n\n' >"$WORK/games.pgn"
