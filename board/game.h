@@ -64,9 +64,11 @@ struct PlyRecord {
     bool hasLowMaterial(Colour c) const;
 };
 
-// Asked before the move is made: does it take something?
+// Asked before the move is made: does it take something? (Castling written
+// as the king taking its own rook takes nothing.)
 inline bool isCapture(const Board& board, const Move& m) {
-    return m.epPawnSquare != 0 || board.squares[m.to].colour != EMPTY;
+    const Colour target = board.squares[m.to].colour;
+    return m.epPawnSquare != 0 || (target <= BLACK && target != board.squares[m.from].colour);
 }
 
 class Game {

@@ -63,7 +63,9 @@ private:
 
 void ListScorer::scoreMove(Move& m) const {
     const PieceType mover = board_->at(m.from).pieceType;
-    const PieceType victim = board_->at(m.to).pieceType;
+    // Only the opponent's pieces are taken: castling may go onto the own rook.
+    const SquareRecord& target = board_->at(m.to);
+    const PieceType victim = target.colour == opponent_ ? target.pieceType : NO_PIECE;
     bool safe = true;
     // 3. Promotions; a capturing promotion is rescored as a capture below.
     if (m.promotion != 0) {

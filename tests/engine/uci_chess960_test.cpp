@@ -69,7 +69,8 @@ TEST(UciChess960, CastlingIsWrittenInTheOptionsForm) {
     EXPECT_TRUE(contains(split, "g1b1: 1"));
     EXPECT_EQ(lastLine(split), "Nodes searched: 25");
     // The castled position is the same whichever form named the move.
-    const Lines bothForms = runUci({BOTH_SIDES_CAN_CASTLE + " moves e1h1", "d", BOTH_SIDES_CAN_CASTLE + " moves e1g1", "d"});
+    const Lines bothForms =
+        runUci({BOTH_SIDES_CAN_CASTLE + " moves e1h1", "d", BOTH_SIDES_CAN_CASTLE + " moves e1g1", "d"});
     Lines fens;
     for (const std::string& line : bothForms) {
         if (line.rfind("Fen:", 0) == 0) fens.push_back(line);
@@ -100,7 +101,8 @@ TEST(UciChess960, CastlingFieldsInEveryForm) {
 TEST(UciChess960, SearchesEndWithLegalMoves) {
     for (const std::string& position : {START_0, MIDDLEGAME}) {
         for (const std::string& lines : {"1", "3"}) {
-            const Lines out = runUciSearch({CHESS960_ON, "setoption name MultiPV value " + lines, position, "go depth 6"});
+            const Lines out =
+                runUciSearch({CHESS960_ON, "setoption name MultiPV value " + lines, position, "go depth 6"});
             ASSERT_FALSE(out.empty());
             const std::vector<std::string> words = wordsOf(out.back());
             ASSERT_GE(words.size(), 2u) << out.back();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "board/attack.h"
+#include "board/fen.h"
 #include "board/notation.h"
 #include "movegen/generator.h"
 #include "search/move_picker.h"
@@ -129,6 +130,26 @@ TEST(MovePicker, WritesTheOrderingBands) {
             EXPECT_EQ(m->score, c.expected) << c.fen << " " << c.move;
         }
     }
+}
+
+// Castling written as the king taking its own rook takes nothing: it is
+// ordered as the quiet move it is, and may be a killer.
+TEST(MovePicker, CastlingOntoTheOwnRookIsQuiet) {
+    const char* fields[] = {"4k3/8/8/8/8/8/8/5KR1", "w", "G", "-"};
+    FenPosition position;
+    ASSERT_EQ(readFen(fields, 4, position), nullptr);
+    auto game = std::make_unique<Game>();
+    setUpFromFen(*game, position);
+    generate(*game, MoveSelection::AllMoves);
+    PlyRecord& ply = game->current();
+    const HistoryTable history{};
+    const MovePicker picker(ply, MoveSelection::AllMoves, history, Move{});
+    Move* castling = findMove(ply, "f1g1");
+    Move* kingStep = findMove(ply, "f1e1");
+    ASSERT_NE(castling, nullptr);
+    ASSERT_NE(kingStep, nullptr);
+    EXPECT_FALSE(isCapture(game->board, *castling));
+    EXPECT_EQ(castling->score, kingStep->score);
 }
 
 // Hash move first, then killers by slot, then history: 65,536 has low bits
