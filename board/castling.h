@@ -53,6 +53,8 @@ struct CastlingSetup {
     static constexpr int KING_SIDE_CORNER_FILE = 8;
     static constexpr int QUEEN_SIDE_CORNER_FILE = 1;
 
+    bool operator==(const CastlingSetup&) const = default;
+
     bool isStandard() const {
         return kingFrom == std::array<Square, 2>{E1, E8} &&
                rookFrom == std::array<Square, CASTLING_RIGHTS>{H1, A1, H8, A8};

@@ -33,6 +33,7 @@ void UciEngine::cmdPosition(WordCursor& words) {
     const int previousPlies = game_.currentPly;
     for (int i = 0; i < previousPlies; ++i) savedMoves_[i] = game_.plies[i].movePlayed.identity();
     const PlyRecord previousStart = game_.plies[0];
+    const CastlingSetup previousCastling = game_.board.castling;
 
     setUpStart(next);
     const char* error = nullptr;
@@ -49,8 +50,9 @@ void UciEngine::cmdPosition(WordCursor& words) {
         return;
     }
     // The table's keys count from the starting position: a different start
-    // makes them meaningless.
-    const bool sameStart = isSamePosition(previousStart, game_.plies[0]);
+    // makes them meaningless. Two Chess960 starts alike but for the rook a
+    // right belongs to are different starts.
+    const bool sameStart = isSamePosition(previousStart, game_.plies[0]) && previousCastling == game_.board.castling;
     start_ = next;
     if (!sameStart) engine_.renewTable();
 }
