@@ -11,6 +11,7 @@
 #include "board/keys.h"
 #include "board/notation.h"
 #include "movegen/legal_moves.h"
+#include "support/position.h"
 
 namespace {
 
@@ -28,15 +29,7 @@ protected:
     void SetUp() override { initKeys(); }
 
     void setUp(const std::string& fen) {
-        std::istringstream in(fen);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        std::vector<const char*> fields;
-        for (const std::string& w : words) fields.push_back(w.c_str());
-        FenPosition position;
-        const char* error = readFen(fields.data(), static_cast<int>(fields.size()), position);
-        ASSERT_EQ(error, nullptr) << fen;
-        setUpFromFen(*game, position);
+        ASSERT_TRUE(setUpFen(*game, fen)) << fen;
         game->castlingNotation = CastlingNotation::KING_TAKES_ROOK;
     }
 
@@ -111,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         CastlingCase{"XFenOutermostBlocked", "4k3/8/8/8/8/8/8/1R2K1RR w K - 0 1", "", "e1h1", nullptr},
         CastlingCase{"XFenOutermostQueenSide", "4k3/8/8/8/8/8/8/1R2K1RR w Q - 0 1", "", "e1b1",
                      "4k3/8/8/8/8/8/8/2KR2RR b - - 1"}),
-    [](const testing::TestParamInfo<CastlingCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CastlingCase>& param) { return std::string(param.param.name); });
 
 // The standard start writes castling as the king's step unless king takes
 // rook is asked for, and reads both whenever a front end may send either.

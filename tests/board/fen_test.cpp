@@ -13,18 +13,9 @@
 #include "board/keys.h"
 #include "search/perft.h"
 #include "support/perft_table.h"
+#include "support/position.h"
 
 namespace {
-
-// Splits a FEN into its blank-separated fields and reads them.
-const char* readFenText(const std::string& text, FenPosition& position) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    std::vector<const char*> fields;
-    for (const std::string& w : words) fields.push_back(w.c_str());
-    return readFen(fields.data(), static_cast<int>(fields.size()), position);
-}
 
 struct RefusedCase {
     const char* fen;

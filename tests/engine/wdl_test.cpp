@@ -14,6 +14,7 @@
 #include "engine/uci/wdl.h"
 #include "engine_process.h"
 #include "search/score.h"
+#include "support/position.h"
 
 namespace {
 
@@ -68,13 +69,8 @@ TEST(WdlModel, MaterialCountsPawnUnits) {
 
 // The model's material of a FEN's position.
 int materialOf(const std::string& fen) {
-    std::istringstream in(fen);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    std::vector<const char*> fields;
-    for (const std::string& w : words) fields.push_back(w.c_str());
     FenPosition position;
-    if (readFen(fields.data(), static_cast<int>(fields.size()), position) != nullptr) return -1;
+    if (readFenText(fen, position) != nullptr) return -1;
     return wdlMaterial(position.board);
 }
 

@@ -86,19 +86,6 @@ LibraryValue probeLibrary(const std::string& fen) {
 }
 #endif
 
-// A whole FEN (4 or 6 fields) set up as the game's start.
-bool setUpFen(Game& game, const std::string& fen) {
-    std::istringstream in(fen);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    std::vector<const char*> fields;
-    for (const std::string& w : words) fields.push_back(w.c_str());
-    FenPosition position;
-    if (readFen(fields.data(), static_cast<int>(fields.size()), position) != nullptr) return false;
-    setUpFromFen(game, position);
-    return true;
-}
-
 // The current position as a FEN's first two fields.
 std::string fenOf(const Game& game) { return placementOf(game) + (game.current().sideToMove == WHITE ? " w" : " b"); }
 

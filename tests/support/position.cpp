@@ -2,12 +2,29 @@
 
 #include <cctype>
 #include <sstream>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/notation.h"
 #include "movegen/generator.h"
 
 bool setUpPosition(Game& game, const std::string& fen) { return setUpFromPlacement(game, fen.c_str()) == nullptr; }
+
+const char* readFenText(const std::string& fen, FenPosition& position) {
+    std::istringstream in(fen);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    std::vector<const char*> fields;
+    for (const std::string& w : words) fields.push_back(w.c_str());
+    return readFen(fields.data(), static_cast<int>(fields.size()), position);
+}
+
+bool setUpFen(Game& game, const std::string& fen) {
+    FenPosition position;
+    if (readFenText(fen, position) != nullptr) return false;
+    setUpFromFen(game, position);
+    return true;
+}
 
 bool playMoves(Game& game, const std::string& moves) {
     MoveGenerator generator;
