@@ -120,12 +120,12 @@ Move Engine::findLegalMove(const char* text) {
     // The text may live in the notation's own buffer: read a copy.
     std::array<char, MOVE_TEXT_SIZE> wanted{};
     std::snprintf(wanted.data(), wanted.size(), "%s", text);
-    generator_.generateAllMoves(game_->current());
+    // The legal moves leave the position's list generated for the reader.
+    const LegalMoveList legal = legalMoves();
     const Move* named = findMoveByText(*game_, wanted.data());
     if (named == nullptr) return Move{};
-    const Move move = *named;
-    for (const Move& m : legalMoves()) {
-        if (m.sameIdentity(move)) return m;
+    for (const Move& m : legal) {
+        if (m.sameIdentity(*named)) return m;
     }
     return Move{};
 }
