@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/config_text.h"
 #include "engine/core/config.h"
 #include "engine/winboard/output.h"
 #include "search/strength.h"
@@ -34,17 +35,8 @@ void PrintTo(const ConfigCase& c, std::ostream* out) { *out << c.name; }
 
 TEST_P(ConfigFile, SetsTheKeys) {
     const ConfigCase& c = GetParam();
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    std::fwrite(c.contents.data(), 1, c.contents.size(), file);
-    std::rewind(file);
-    TextLine buffer{};
     Configuration config;
-    TellUserError messages;  // the form they take at start-up
-    testing::internal::CaptureStdout();
-    readConfigLines(file, buffer, config, CONFIG_FILE_NAME, messages);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output);
-    std::fclose(file);
+    EXPECT_EQ(readConfigText(c.contents, config), c.output);
     EXPECT_EQ(config.mainHashSizeMB, c.hashSizeMB);
     EXPECT_EQ(config.resignEnabled, c.resignEnabled);
     EXPECT_EQ(config.elo, c.elo);

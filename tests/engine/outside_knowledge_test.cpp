@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/config_text.h"
 #include "engine/core/config.h"
 #include "engine/winboard/output.h"
 #include "engine_process.h"
@@ -67,17 +68,8 @@ TEST(OutsideKnowledge, ConfigurationKeys) {
          "tellusererror config file \"kestrove.ini\": gaviotaTbCache=lots is not 1 to 1024, kept 16\n"},
     };
     for (const KeyCase& c : cases) {
-        std::FILE* file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        std::fwrite(c.contents.data(), 1, c.contents.size(), file);
-        std::rewind(file);
-        TextLine buffer{};
         Configuration config;
-        TellUserError messages;
-        testing::internal::CaptureStdout();
-        readConfigLines(file, buffer, config, CONFIG_FILE_NAME, messages);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << c.contents;
-        std::fclose(file);
+        EXPECT_EQ(readConfigText(c.contents, config), c.output) << c.contents;
         EXPECT_EQ(config.bookFile, c.bookFile) << c.contents;
         EXPECT_EQ(config.tablebasePath, c.tablebasePath) << c.contents;
         EXPECT_EQ(config.tablebaseCacheMB, c.cacheMB) << c.contents;
