@@ -152,6 +152,22 @@ def check_bench(wine, exe, folder, env, signature):
     print(f"bench under Wine: {last}")
 
 
+def search_waits_for(engine, start, ender, name):
+    """Starts a search with the `start` lines; it must answer isready while
+    it runs and give no bestmove until `ender`, then a well-formed one."""
+    engine.send(*start)
+    time.sleep(SEARCH_SPELL_SECONDS)
+    engine.send("isready")
+    running = engine.read_until(lambda line: line == "readyok", f"readyok during {name}")
+    running += engine.lines_so_far()
+    if any(line.startswith("bestmove") for line in running):
+        raise Failure(f"{name} ended before {ender}: {running[-3:]}")
+    engine.send(ender)
+    ended = engine.read_until(lambda line: line.startswith("bestmove"), f"bestmove after {ender}")
+    if not BESTMOVE.match(ended[-1]):
+        raise Failure(f"{ender} gave {ended[-1]!r}")
+
+
 def check_uci(wine, exe, folder, env, version):
     engine = Engine(wine, exe, folder, env)
     engine.send("uci")
@@ -180,32 +196,11 @@ def check_uci(wine, exe, folder, env, version):
 
     # The input is seen during the search: isready is answered at once, and
     # only stop ends a search that runs until stop.
-    engine.send("position startpos", "go infinite")
-    time.sleep(SEARCH_SPELL_SECONDS)
-    engine.send("isready")
-    before_stop = engine.read_until(lambda line: line == "readyok", "readyok during go infinite")
-    before_stop += engine.lines_so_far()
-    if any(line.startswith("bestmove") for line in before_stop):
-        raise Failure(f"go infinite ended without stop: {before_stop[-3:]}")
-    engine.send("stop")
-    stopped = engine.read_until(lambda line: line.startswith("bestmove"), "bestmove after stop")
-    if not BESTMOVE.match(stopped[-1]):
-        raise Failure(f"stop gave {stopped[-1]!r}")
-
+    search_waits_for(engine, ["position startpos", "go infinite"], "stop", "go infinite")
     # A ponder search waits for the opponent's move; ponderhit puts it on
     # its clock, which then ends it.
-    engine.send("setoption name Ponder value true", "position startpos moves e2e4 e7e5 g1f3",
-                "go ponder wtime 2000 btime 2000")
-    time.sleep(SEARCH_SPELL_SECONDS)
-    engine.send("isready")
-    pondering = engine.read_until(lambda line: line == "readyok", "readyok during go ponder")
-    pondering += engine.lines_so_far()
-    if any(line.startswith("bestmove") for line in pondering):
-        raise Failure(f"the ponder search ended before ponderhit: {pondering[-3:]}")
-    engine.send("ponderhit")
-    hit = engine.read_until(lambda line: line.startswith("bestmove"), "bestmove after ponderhit")
-    if not BESTMOVE.match(hit[-1]):
-        raise Failure(f"ponderhit gave {hit[-1]!r}")
+    search_waits_for(engine, ["setoption name Ponder value true", "position startpos moves e2e4 e7e5 g1f3",
+                              "go ponder wtime 2000 btime 2000"], "ponderhit", "go ponder")
 
     engine.send("quit")
     status = engine.finish()
