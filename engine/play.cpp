@@ -8,6 +8,7 @@
 #include "engine/command_line.h"
 #include "engine/core/engine.h"
 #include "engine/core/explain.h"
+#include "engine/core/input_queue.h"
 #include "engine/uci/uci.h"
 #include "engine/winboard/output.h"
 #include "engine/winboard/winboard.h"
@@ -18,10 +19,11 @@ void playOnStandardInput(const DataFolders& installedFolders) {
     WinBoardEngine::announceStart();
     TellUserError startMessages;
     Engine engine(installedFolders, startMessages);
-    WinBoardEngine winboard(engine);
+    InputQueue input;
+    WinBoardEngine winboard(engine, input);
     winboard.run();
     if (!winboard.uciRequested()) return;
-    UciEngine uci(engine);
+    UciEngine uci(engine, input);
     uci.run(winboard.promptPending());
 }
 

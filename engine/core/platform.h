@@ -4,23 +4,11 @@
 // kind of system, so the build picks the right one by itself. No other
 // source of the engine includes a system header.
 //
-// Standard input while the engine thinks. The UCI front end must notice
-// `stop` during a search without ever blocking it, so it asks whether input
-// is waiting and reads only then. How that question is answered differs:
-//
-// - POSIX: poll() answers it for pipes, terminals and files alike, so the
-//   front end polls and then read()s, with no thread at all.
-// - Windows has no such call for every kind of handle: PeekNamedPipe works
-//   for a front end's pipe only, a console needs its own calls, and Wine
-//   refuses PeekNamedPipe on the pipes a Unix front end hands it. A reader
-//   thread, started at the first use, instead blocks in ReadFile and hands
-//   each block of bytes over through a fixed buffer; the question becomes
-//   "has the thread handed something over?". That works on every kind of
-//   handle, and the thread never allocates.
-//
-// Either way the front end gets raw bytes and finds the lines itself (a CR
-// before a LF is dropped there), so a Windows front end's CR LF reads like
-// LF.
+// Standard input is read by one thread of the engine's own
+// (engine/core/input_queue.h), the same on every system: it blocks in
+// readStandardInput, and the front ends and the search never wait on the
+// system. The front ends get raw bytes and find the lines themselves (a CR
+// before a LF is dropped there), so a Windows front end's CR LF reads like LF.
 //
 // Line ends of the output: on Windows standard input and output are switched
 // to binary mode at start-up, so the engine writes exactly the bytes it does
@@ -52,9 +40,12 @@ inline bool isPathSeparator(char c) { return c == '/' || (SYSTEM_IS_WINDOWS && c
 void prepareStandardStreams();
 void ignoreInterruptSignal();
 
-// True when a read of standard input would not wait: bytes are waiting or
-// the input has ended (or failed, which the read then reports).
-bool standardInputWaiting();
+// True when standard output is a terminal: a person reads it as it comes,
+// so what waits in its buffer is written before the engine waits for input.
+bool standardOutputIsTerminal();
+// True when standard input is a file on disk, whose reads never wait: its
+// reader can always read on to its end.
+bool standardInputIsFile();
 // Reads up to `size` bytes of standard input, waiting for at least one;
 // 0 at the end of input or on a read error.
 std::size_t readStandardInput(char* buffer, std::size_t size);

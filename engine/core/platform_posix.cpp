@@ -1,7 +1,6 @@
 // The platform interface (platform.h) on Linux and other POSIX systems.
 #ifndef _WIN32
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,7 +13,7 @@
 namespace {
 
 constexpr int STANDARD_INPUT = 0;
-constexpr int NO_WAIT = 0;
+constexpr int STANDARD_OUTPUT = 1;
 
 }  // namespace
 
@@ -23,13 +22,11 @@ void prepareStandardStreams() {}
 
 void ignoreInterruptSignal() { std::signal(SIGINT, SIG_IGN); }
 
-bool standardInputWaiting() {
-    pollfd descriptor{STANDARD_INPUT, POLLIN, 0};
-    for (;;) {
-        const int ready = poll(&descriptor, 1, NO_WAIT);
-        if (ready >= 0) return ready > 0;
-        if (errno != EINTR) return true;  // let the read report the failure
-    }
+bool standardOutputIsTerminal() { return isatty(STANDARD_OUTPUT) == 1; }
+
+bool standardInputIsFile() {
+    struct stat status {};
+    return fstat(STANDARD_INPUT, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 std::size_t readStandardInput(char* buffer, std::size_t size) {

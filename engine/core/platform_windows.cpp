@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/core/platform.h"
 
@@ -24,77 +23,6 @@ std::uint64_t ticks(const FILETIME& time) {
     return (std::uint64_t{time.dwHighDateTime} << HIGH_HALF_SHIFT) | time.dwLowDateTime;
 }
 
-// The handover between the reader thread and the front end: one block of
-// bytes, refilled by the thread once the front end has taken all of it.
-// Everything is guarded by the lock. The lock and the condition variable are
-// plain system objects with static initialisers, so there is nothing to
-// destroy at exit while the thread may still wait in ReadFile.
-struct InputHandover {
-    SRWLOCK lock = SRWLOCK_INIT;
-    CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
-    char block[INPUT_BLOCK_SIZE] = {};
-    std::size_t begin = 0;  // the bytes of block[begin, end) are not taken yet
-    std::size_t end = 0;
-    bool ended = false;    // standard input has ended or failed
-    bool started = false;  // the thread runs (touched by the front end only)
-};
-
-InputHandover handover;
-
-class LockedHandover {
-public:
-    LockedHandover() { AcquireSRWLockExclusive(&handover.lock); }
-    ~LockedHandover() { ReleaseSRWLockExclusive(&handover.lock); }
-    LockedHandover(const LockedHandover&) = delete;
-    LockedHandover& operator=(const LockedHandover&) = delete;
-    void wait() { SleepConditionVariableSRW(&handover.changed, &handover.lock, INFINITE, 0); }
-    void unlock() { ReleaseSRWLockExclusive(&handover.lock); }
-    void relock() { AcquireSRWLockExclusive(&handover.lock); }
-};
-
-bool waitingBytes() { return handover.begin != handover.end; }
-
-// The reader thread: blocks in ReadFile while the front end searches or
-// works, then hands the block over and waits until it is all taken. A pipe
-// whose writer is gone, a console's Ctrl+Z and a file's end all end it.
-DWORD WINAPI readStandardInputBlocks(LPVOID) {
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    LockedHandover locked;
-    for (;;) {
-        while (waitingBytes()) locked.wait();
-        locked.unlock();
-        DWORD count = 0;
-        bool read = input != nullptr && input != INVALID_HANDLE_VALUE &&
-                    ReadFile(input, handover.block, INPUT_BLOCK_SIZE, &count, nullptr) != 0;
-        // A console's read is cut short by a Ctrl+C that the program ignores.
-        const bool interrupted = !read && GetLastError() == ERROR_OPERATION_ABORTED;
-        locked.relock();
-        if (interrupted) continue;
-        if (!read || count == 0) {
-            handover.ended = true;
-            WakeAllConditionVariable(&handover.changed);
-            return 0;
-        }
-        handover.begin = 0;
-        handover.end = count;
-        WakeAllConditionVariable(&handover.changed);
-    }
-}
-
-// Standard input belongs to the C library's reader until the UCI front end
-// takes over; the thread starts at the first look at the input after that.
-void startReader() {
-    if (handover.started) return;
-    handover.started = true;
-    const HANDLE thread = CreateThread(nullptr, 0, readStandardInputBlocks, nullptr, 0, nullptr);
-    if (thread != nullptr) {
-        CloseHandle(thread);
-        return;
-    }
-    LockedHandover locked;
-    handover.ended = true;
-}
-
 }  // namespace
 
 void prepareStandardStreams() {
@@ -106,21 +34,25 @@ void prepareStandardStreams() {
 // by any it starts.
 void ignoreInterruptSignal() { SetConsoleCtrlHandler(nullptr, TRUE); }
 
-bool standardInputWaiting() {
-    startReader();
-    LockedHandover locked;
-    return waitingBytes() || handover.ended;
+bool standardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
+
+bool standardInputIsFile() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    return input != nullptr && input != INVALID_HANDLE_VALUE && GetFileType(input) == FILE_TYPE_DISK;
 }
 
+// A pipe whose writer is gone, a console's Ctrl+Z and a file's end all end
+// the input; a console's read cut short by a Ctrl+C that the program ignores
+// is read again.
 std::size_t readStandardInput(char* buffer, std::size_t size) {
-    startReader();
-    LockedHandover locked;
-    while (!waitingBytes() && !handover.ended) locked.wait();
-    const std::size_t count = std::min(size, handover.end - handover.begin);
-    std::memcpy(buffer, handover.block + handover.begin, count);
-    handover.begin += count;
-    if (!waitingBytes()) WakeAllConditionVariable(&handover.changed);
-    return count;
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) return 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, INPUT_BLOCK_SIZE));
+    for (;;) {
+        DWORD count = 0;
+        if (ReadFile(input, buffer, wanted, &count, nullptr) != 0) return count;
+        if (GetLastError() != ERROR_OPERATION_ABORTED) return 0;
+    }
 }
 
 // The path in the system's ANSI code page, the one the C library's fopen

@@ -72,6 +72,13 @@ void readLimit(WordCursor& words, const LimitWord& limit, GoLimits& limits) {
     std::fflush(stdout);
 }
 
+bool countsPerft(WordCursor& words) {
+    while (const char* word = words.next()) {
+        if (std::strcmp(word, "perft") == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void UciEngine::cmdGo(WordCursor& words) {
@@ -143,7 +150,7 @@ void UciEngine::think(const GoLimits& limits, bool mayPlayBook) {
     pondering_ = limits.ponder;
     stopRequested_ = false;
     // Lines waiting since before this `go` are looked at during it too.
-    input_.rewindScan();
+    linesUnseen_ = true;
     ThinkLimits request;
     request.mayPlayBook = mayPlayBook;
     request.maxDepth = static_cast<std::uint16_t>(depth);
@@ -196,45 +203,64 @@ bool UciEngine::mustWaitForStop() const {
 
 void UciEngine::waitForStop() {
     for (;;) {
-        input_.scanNewLines([this](char* line) { return serveDuringSearch(line); });
-        if (!mustWaitForStop() || input_.closed()) return;
-        input_.readBlocking();
+        serveWaitingLines();
+        if (!mustWaitForStop()) return;
+        input_.waitForNews();
     }
 }
 
-// isready, stop and quit are served now; true removes the line.
-bool UciEngine::serveDuringSearch(char* line) {
+// The lines for the running search, up to the next `go`. With its input gone
+// no front end waits for the answer and no `stop` can come: the search ends
+// now, whatever its limits, as it would on `quit`.
+void UciEngine::serveWaitingLines() {
+    linesUnseen_ = false;
+    // Asked before the lines are looked at, so that none arriving meanwhile goes unseen.
+    (void)input_.hasNews();
+    if (input_.wasHeldBack()) {
+        std::printf("info string more than %zu MB of input waiting; reading on as it is served\n",
+                    MAX_WAITING_INPUT >> 20);
+        std::fflush(stdout);
+    }
+    input_.scanLines([this](char* line) { return serveDuringSearch(line); });
+    if (input_.ended()) stopRequested_ = true;
+}
+
+// isready, stop, ponderhit and quit are the running search's and served now;
+// a `go` starts the lines of the next search, and other lines wait their turn.
+// The line may be cut into words here: a kept line is served later from the
+// queue's own copy.
+InputQueue::LineFate UciEngine::serveDuringSearch(char* line) {
+    using Fate = InputQueue::LineFate;
+    if (quit_) return Fate::EndScan;
     WordCursor words(line);
     const char* command = words.next();
-    if (command == nullptr) return true;
+    if (command == nullptr) return Fate::Taken;
+    // A perft count answers at once and waits for no `stop`: it is no search.
+    if (std::strcmp(command, "go") == 0) return countsPerft(words) ? Fate::Kept : Fate::EndScan;
     if (std::strcmp(command, "isready") == 0) {
         std::printf("readyok\n");
         std::fflush(stdout);
-        return true;
+        return Fate::Taken;
     }
     if (std::strcmp(command, "quit") == 0) {
         quit_ = true;
         stopRequested_ = true;
-        return true;
+        return Fate::Taken;
     }
     if (std::strcmp(command, "stop") == 0) {
         stopRequested_ = true;
-        return true;
+        return Fate::Taken;
     }
     if (std::strcmp(command, "ponderhit") == 0) {
         if (pondering_) startClock();
-        return true;
+        return Fate::Taken;
     }
-    return false;
+    return Fate::Kept;
 }
 
 bool UciEngine::shouldStop(std::uint64_t nodes) {
     if (nodes >= nodeLimit_) return true;
-    input_.readAvailable();
-    input_.scanNewLines([this](char* line) { return serveDuringSearch(line); });
-    // With its input gone no front end waits for the answer and no `stop` can
-    // come: the search ends now, whatever its limits, as it would on `quit`.
-    if (input_.closed()) stopRequested_ = true;
+    if (linesUnseen_ || input_.hasNews()) serveWaitingLines();
     return stopRequested_;
 }
 

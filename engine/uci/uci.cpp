@@ -116,11 +116,12 @@ const UciEngine::SpinOption UciEngine::spinOptions[] = {
     {"Move Overhead", DEFAULT_MOVE_OVERHEAD_MS, 0, LARGEST_MOVE_OVERHEAD_MS, &UciEngine::moveOverheadMs_},
 };
 
-UciEngine::UciEngine(Engine& engine)
+UciEngine::UciEngine(Engine& engine, InputQueue& input)
     : engine_(engine),
       game_(engine.game()),
       search_(engine.searcher()),
       clock_(engine.clock()),
+      input_(input),
       defaultHashMB_(std::max<std::uint16_t>(engine.configuration().mainHashSizeMB, MIN_HASH_MB)),
       tablebaseCacheMB_(engine.configuration().tablebaseCacheMB) {
     // The configuration's rating and threads are the WinBoard front end's;
@@ -139,14 +140,16 @@ void UciEngine::run(bool promptPending) {
     char noArguments[] = "";
     WordCursor none(noArguments);
     cmdUci(none);
+    line_.reserve(INPUT_CHUNK_SIZE);
     while (!quit_) {
-        char* line = input_.takeLine();
-        if (line != nullptr) {
-            handleLine(line);
+        if (input_.takeLine(line_, true)) {
+            handleLine(line_.data());
             continue;
         }
-        if (input_.closed()) break;  // the end of input ends the run, as `quit` does
-        input_.readBlocking();
+        if (!input_.unfinishedLineTooLong()) break;  // the end of input ends the run, as `quit` does
+        std::printf("info string input line longer than %zu MB; dropped\n", MAX_WAITING_INPUT >> 20);
+        std::fflush(stdout);
+        input_.dropUnfinishedLine();
     }
 }
 

@@ -35,18 +35,21 @@
 // position that cannot be set up, an unknown option or a refused value is
 // reported as `info string ...` and changes nothing.
 //
-// While searching, the search's clock reading also looks at standard input
-// without waiting: `isready` is answered at once, `stop` and `quit` end the
-// search, `ponderhit` starts the clock of a ponder search, and any other line
-// waits in the input buffer until the search is over. The end of input ends
-// any search at once: no one is left to wait for its answer.
+// Input is one ordered stream, served as if each line were served the moment
+// it arrived. While a search runs, its clock reading looks at the lines
+// waiting (engine/core/input_queue.h) up to the next `go`: `isready` is
+// answered at once, `stop` and `quit` end the search, `ponderhit` starts the
+// clock of a ponder search, and any other line (`position`, `setoption` ...)
+// keeps its place until the search is over. A `go` and every line after it
+// belong to the next search. The end of input ends any search at once: no
+// one is left to wait for its answer.
 //
 // Every `bestmove` names the expected reply as `ponder <move>` when one is
 // known: the line's second move, else the table's move after the best one.
 //
 // Files: uci.cpp (loop, dispatch, options), position.cpp (position), go.cpp
-// (go, the search listener, perft), go_limits.h (the limits of `go` and the
-// time budget), input.h (reading input while the engine thinks),
+// (go, the search listener, input while thinking, perft), go_limits.h (the
+// limits of `go` and the time budget),
 // eval_and_board.cpp (eval, d), wdl.h (the odds of UCI_ShowWDL).
 #pragma once
 
@@ -57,8 +60,8 @@
 #include "board/fen.h"
 #include "board/game.h"
 #include "engine/core/engine.h"
+#include "engine/core/input_queue.h"
 #include "engine/uci/go_limits.h"
-#include "engine/uci/input.h"
 #include "movegen/generator.h"
 #include "search/clock.h"
 #include "search/listener.h"
@@ -90,7 +93,8 @@ public:
     // The configured table size is the Hash option's default; the engine
     // plays at full strength until the options say otherwise. The position
     // becomes the initial one with a fresh table.
-    explicit UciEngine(Engine& engine);
+    // Lines come from `input`, where the WinBoard front end left off.
+    UciEngine(Engine& engine, InputQueue& input);
     UciEngine(const UciEngine&) = delete;
     UciEngine& operator=(const UciEngine&) = delete;
 
@@ -164,7 +168,8 @@ private:
     Move findLegalMove(Wanted wanted);
     bool makeLegalMove(const Move& m);
     void perft(std::int64_t depth);
-    bool serveDuringSearch(char* line);
+    void serveWaitingLines();
+    InputQueue::LineFate serveDuringSearch(char* line);
     bool shouldStop(std::uint64_t nodes) override;
     void rootMoveImproved(const SearchReport& report) override;
     void iterationCompleted(const SearchReport& report) override;
@@ -178,7 +183,8 @@ private:
     Searcher& search_;
     Clock& clock_;
     MoveGenerator generator_;
-    UciInput input_;
+    InputQueue& input_;
+    std::string line_;  // the line being served
     StartPosition start_;
     // The moves of the position in place while a new one is tried: identity
     // bytes, replayed when the new one is refused.
@@ -202,6 +208,7 @@ private:
     GoLimits limits_;
     bool pondering_ = false;  // a ponder search before its ponderhit
     bool stopRequested_ = false;
+    bool linesUnseen_ = false;  // lines that waited before this search's `go` are still to be looked at
     // The root moves of `go searchmoves` found legal.
     std::array<Move, MAX_MOVES_PER_POSITION> searchMoves_{};
     int searchMoveCount_ = 0;

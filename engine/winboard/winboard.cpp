@@ -11,7 +11,7 @@ void WinBoardEngine::announceStart() {
     sendFeature("done=0");
 }
 
-WinBoardEngine::WinBoardEngine(Engine& engine) : engine_(engine) { startNewGame(); }
+WinBoardEngine::WinBoardEngine(Engine& engine, InputQueue& input) : engine_(engine), input_(input) { startNewGame(); }
 
 void WinBoardEngine::renewTable() {
     engine_.renewTable();
@@ -39,7 +39,9 @@ void WinBoardEngine::run() {
 
 void WinBoardEngine::handlePersonToMove() {
     if (!xboardMode_) std::fputs(editMode_ ? "Edit: " : "Your move: ", stdout);
-    char* line = readConsoleLine(consoleLine_, stdin);
+    // A person at a terminal sees the prompt and the board before typing.
+    if (standardOutputIsTerminal()) std::fflush(stdout);
+    char* line = input_.readConsoleLine(consoleLine_);
     if (line == nullptr) {
         // Nothing more will come: end as on `quit` rather than spin forever.
         quit_ = true;

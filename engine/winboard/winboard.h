@@ -25,6 +25,7 @@
 #include "board/draw.h"
 #include "board/game.h"
 #include "engine/core/engine.h"
+#include "engine/core/input_queue.h"
 #include "engine/core/lineio.h"
 #include "engine/core/platform.h"
 #include "engine/winboard/thinking.h"
@@ -43,8 +44,8 @@ public:
     // the features while the engine starts up.
     static void announceStart();
 
-    // Starts a new game on the core (which loads the book).
-    explicit WinBoardEngine(Engine& engine);
+    // Starts a new game on the core (which loads the book); lines come from `input`.
+    WinBoardEngine(Engine& engine, InputQueue& input);
     WinBoardEngine(const WinBoardEngine&) = delete;
     WinBoardEngine& operator=(const WinBoardEngine&) = delete;
 
@@ -136,6 +137,7 @@ private:
     void cmdPerft(const TokenList& tokens);
 
     Engine& engine_;
+    InputQueue& input_;
     ThinkingOutput thinking_;
     bool quit_ = false;
     bool uciRequested_ = false;  // `uci` arrived: UCI mode for the rest of the run

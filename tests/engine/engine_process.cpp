@@ -1,9 +1,11 @@
 #include "engine_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -137,11 +139,15 @@ EngineProcess::EngineProcess(const FileSet& files) : dir_(files) {
 
 EngineProcess::~EngineProcess() {
     if (pid_ > 0) finish();
+    if (toEngine_ >= 0) close(toEngine_);
     if (fromEngine_ >= 0) close(fromEngine_);
 }
 
-void EngineProcess::send(const std::string& line) {
-    const std::string text = line + "\n";
+void EngineProcess::send(const std::string& line) { sendBytes(line + "\n"); }
+
+void EngineProcess::sendBytes(const std::string& text) {
+    // A program that has ended reads nothing more (and the write would raise SIGPIPE).
+    if (pid_ < 0) return;
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = write(toEngine_, text.data() + written, text.size() - written);
@@ -165,6 +171,21 @@ bool EngineProcess::readLine(std::string& line) {
     }
 }
 
+bool EngineProcess::readLine(std::string& line, int milliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (pending_.find('\n') == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd ready{fromEngine_, POLLIN, 0};
+        if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(fromEngine_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return readLine(line);
+}
+
 bool EngineProcess::readUntil(const std::string& wanted) {
     std::string line;
     while (readLine(line)) {
@@ -174,6 +195,22 @@ bool EngineProcess::readUntil(const std::string& wanted) {
 }
 
 void EngineProcess::interrupt() { kill(pid_, SIGINT); }
+
+bool EngineProcess::exitsWithin(int milliseconds, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    // Drained as it comes, so that the program never blocks on a full pipe.
+    std::string ignored;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int raw = 0;
+        if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+            pid_ = -1;
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+            return true;
+        }
+        readLine(ignored, 10);
+    }
+    return false;
+}
 
 int EngineProcess::finish() {
     if (toEngine_ >= 0) {

@@ -65,11 +65,19 @@ public:
     EngineProcess& operator=(const EngineProcess&) = delete;
 
     void send(const std::string& line);
+    // Writes `bytes` as they are, in one write: several lines at once, or a
+    // line's first part.
+    void sendBytes(const std::string& bytes);
     // The next output line; false at the end of output.
     bool readLine(std::string& line);
+    // The same, but false also when no line came within `milliseconds`.
+    bool readLine(std::string& line, int milliseconds);
     // Reads until a line equal to `wanted`; false when output ends first.
     bool readUntil(const std::string& wanted);
     void interrupt();  // sends SIGINT
+    // True when the program ended within `milliseconds` with its input still
+    // open; its exit status in `status`.
+    bool exitsWithin(int milliseconds, int& status);
     // Closes standard input and waits; the exit status.
     int finish();
 

@@ -9,6 +9,8 @@ a private Wine prefix, with Windows line ends (CR LF) on its input:
 - UCI: the handshake and options, `go depth 6`, `position fen` with moves,
   `go infinite` answered by `isready` during the search and ended by `stop`,
   a ponder search ended by `ponderhit`, `quit`;
+- UCI input is one ordered stream: scripts written in one write, the pipe
+  kept open, each search ended by its own `stop` or `ponderhit`;
 - the end of input during a search ends the program;
 - WinBoard: `xboard`, `protover 2`, `new`, `go` to a `move` line, the move
   coming from a book in the working directory;
@@ -210,6 +212,39 @@ def check_uci(wine, exe, folder, env, version):
     print("UCI: handshake, options, go depth 6, position fen with moves, stop, ponderhit, quit")
 
 
+# Scripts written in one write with the input kept open, and the answers
+# each must bring: a `stop` or `ponderhit` meant for a queued search is that
+# search's, and nothing waiting is dropped.
+BURST_POSITION = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7"
+ORDERED_SCRIPTS = [
+    (["go infinite", "stop", "go infinite", "stop"], ["bestmove", "bestmove"]),
+    (["go infinite", "position startpos moves e2e4", "stop", "go depth 3"], ["bestmove", "bestmove"]),
+    (["setoption name Ponder value true", "position startpos moves e2e4", "go ponder wtime 1000 btime 1000",
+      "ponderhit", "go ponder wtime 1000 btime 1000", "ponderhit"], ["bestmove", "bestmove"]),
+    (["go infinite", "isready", "stop"], ["readyok", "bestmove"]),
+    (["go infinite"] + [BURST_POSITION] * 1000 + ["stop", "go depth 1"], ["bestmove", "bestmove"]),
+]
+
+
+def check_ordered_input(wine, exe, folder, env):
+    for script, answers in ORDERED_SCRIPTS:
+        engine = Engine(wine, exe, folder, env)
+        engine.send("uci", "setoption name Threads value 2", "isready")
+        engine.read_until(lambda line: line == "readyok", "readyok before the script")
+        engine.send(*script)
+        for wanted in answers:
+            got = engine.read_until(lambda line: not line.startswith("info"), wanted)[-1]
+            if not got.startswith(wanted) or (wanted == "bestmove" and not BESTMOVE.match(got)):
+                raise Failure(f"script {script[:4]}...: {got!r} where {wanted} was due")
+        engine.send("go infinite", "quit")
+        engine.read_until(lambda line: line.startswith("bestmove"), "bestmove before quit")
+        status = engine.finish()
+        if status != 0:
+            raise Failure(f"exit status {status} after quit during a search")
+    print(f"UCI: {len(ORDERED_SCRIPTS)} scripts in one write each, every search ended by its own stop or ponderhit;"
+          " quit during a search")
+
+
 def check_end_of_input_during_search(wine, exe, folder, env):
     engine = Engine(wine, exe, folder, env)
     engine.send("uci", "position startpos", "go infinite")
@@ -329,6 +364,7 @@ def main():
             book.write(f"# one line: the engine's only book move as white\r\n{BOOK_ONLY_MOVE} a7a6\r\n")
         check_bench(wine, exe, folder, env, signature)
         check_uci(wine, exe, folder, env, version)
+        check_ordered_input(wine, exe, folder, env)
         check_end_of_input_during_search(wine, exe, folder, env)
         check_winboard(wine, exe, folder, env, version)
         check_data_folders(wine, exe, work, env)
