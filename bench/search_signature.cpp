@@ -8,14 +8,12 @@
 #include "board/random.h"
 #include "engine/core/platform.h"
 #include "movegen/game_end.h"
-#include "search/helper_threads.h"
-#include "search/searcher.h"
+#include "search/threads.h"
 
 namespace {
 
 constexpr std::uint16_t SIGNATURE_HASH_MB = 16;
 constexpr unsigned SIGNATURE_SEED = 20261213;
-constexpr std::uint32_t NO_TIME_LIMIT = 1u << 30;
 
 // Placement and side to move; castling rights follow from the placement and
 // there is no en-passant square, as for a position set up from the board.
@@ -44,12 +42,12 @@ bool runSearchSignature(int depth, int lines, SignatureObserver& observer, Signa
     Clock clock;
     TranspositionTable table(SIGNATURE_HASH_MB);
     initKeys();
-    Searcher searcher(*game, table, clock);
+    SearchThreads search(*game, table, clock);
+    search.setCount(threads);
     MoveGenerator generator;
-    searcher.setLineCount(lines);
-    HelperThreads helpers(table);
-    helpers.setCount(threads - 1);
-    const bool helped = helpers.count() > 0;
+    SearchLimits limits;
+    limits.depth = static_cast<std::uint16_t>(depth);
+    limits.lines = lines;
 
     totals = SignatureTotals{};
     for (const char* text : SIGNATURE_POSITIONS) {
@@ -57,20 +55,14 @@ bool runSearchSignature(int depth, int lines, SignatureObserver& observer, Signa
             failedPosition = text;
             return false;
         }
-        searcher.renewTable();
+        search.main().renewTable();
         markEndOfGame(*game, generator);
         const double start = processorSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
-        if (helped) {
-            searcher.setHelpers(&helpers);
-            helpers.start(*game, static_cast<std::uint16_t>(depth), nullptr, 0);
-        }
-        searcher.findBestMove(static_cast<std::uint16_t>(depth), clock.read(), NO_TIME_LIMIT);
-        if (helped) helpers.stop();
+        search.search(limits, nullptr);
         const double seconds = processorSeconds() - start;
         const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        const std::uint64_t nodes = searcher.totalNodes();
-        searcher.setHelpers(nullptr);
+        const std::uint64_t nodes = search.main().statistics.nodes + search.helperWork().nodes;
         totals.nodes += nodes;
         totals.seconds += seconds;
         totals.wallSeconds += wallSeconds;

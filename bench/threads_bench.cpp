@@ -13,10 +13,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "bench/search_signature.h"
-#include "search/helper_threads.h"
+#include "search/threads.h"
 
 namespace {
 
@@ -59,9 +60,11 @@ double residentBytes() {
 // built (the table is shared, so it is not counted).
 double helperMemory() {
     TranspositionTable table(TABLE_MB);
-    HelperThreads helpers(table);
+    auto game = std::make_unique<Game>();
+    Clock clock;
+    SearchThreads threads(*game, table, clock);
     const double before = residentBytes();
-    helpers.setCount(MEMORY_HELPERS);
+    threads.setCount(1 + MEMORY_HELPERS);
     return (residentBytes() - before) / MEMORY_HELPERS;
 }
 

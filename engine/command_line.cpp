@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/core/identity.h"
-#include "search/helper_threads.h"
+#include "search/limits.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 // Anything else: one line of usage on standard error, exit 2.
 #pragma once
 
+#include "search/limits.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -18,7 +20,7 @@ enum class ProgramAction : std::uint8_t { play, help, version, bench, evaluate, 
 
 inline constexpr int EXIT_USAGE_ERROR = 2;
 inline constexpr int MIN_BENCH_DEPTH = 1;
-inline constexpr int MAX_BENCH_DEPTH = 64;
+inline constexpr int MAX_BENCH_DEPTH = MAX_SEARCH_DEPTH;
 inline constexpr int MIN_BENCH_THREADS = 1;
 
 struct CommandLine {

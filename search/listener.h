@@ -21,6 +21,7 @@ struct SearchReport {
     std::uint64_t nodes = 0;
     std::uint64_t hashUseMilliPercent = 0;
     const char* pv = "";       // " e2e4 e7e5": each move preceded by a space
+    Move bestMove{};           // the search's best move so far (identity bytes)
     int selDepth = 0;          // the deepest ply reached so far, quiescence included
     int line = 0;              // rank of this line when several are searched (1 = best); 0 when one is
     std::uint64_t tbHits = 0;  // positions the tablebases scored

@@ -5,7 +5,6 @@
 
 #include "board/attack.h"
 #include "board/notation.h"
-#include "search/helper_threads.h"
 #include "search/searcher.h"
 
 namespace {
@@ -14,46 +13,36 @@ namespace {
 constexpr int ASPIRATION_HALF_WIDTH = 30;
 constexpr int PREVIOUS_BEST_BONUS = 10000;  // the previous best move is searched first
 
-// Which depths a helper leaves out. Helper i takes the row i modulo the
-// table's size: it skips depth d when (d + phase) / run is odd, so it
-// searches `run` depths, then leaves `run` out. The first helpers alternate
-// single depths (one of them always a depth ahead of the main search); later
-// ones skip longer runs at different phases.
-struct DepthSkipPattern {
-    int run;
-    int phase;
-};
-constexpr std::array<DepthSkipPattern, 20> HELPER_DEPTH_SKIPS{{
-    {1, 1}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3},
-    {3, 4}, {3, 5}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7},
-}};
-
 // The first depths are too quick to spread: every thread searches them.
 constexpr int FIRST_SKIPPED_DEPTH = 3;
 
-bool helperSkipsDepth(int helperIndex, int depth) {
-    if (helperIndex == 0 || depth < FIRST_SKIPPED_DEPTH) return false;
-    const DepthSkipPattern& p =
-        HELPER_DEPTH_SKIPS[static_cast<std::size_t>(helperIndex - 1) % HELPER_DEPTH_SKIPS.size()];
-    return ((depth + p.phase) / p.run) % 2 != 0;
-}
-
 }  // namespace
 
-void Searcher::findBestMove(std::uint16_t maxDepth, std::uint32_t startTime, std::uint32_t timeLimit) {
+bool DepthSkip::skips(int depth, int lastDepth) const {
+    // The last depth is always searched, so that a thread given a fixed
+    // depth reaches it.
+    if (run == 0 || depth < FIRST_SKIPPED_DEPTH || depth >= lastDepth) return false;
+    return ((depth + phase) / run) % 2 != 0;
+}
+
+void Searcher::findBestMove(const SearchLimits& limits, DepthSkip skip) {
     clearSearch();
+    chosenRootMoveCount_ = std::clamp(limits.rootMoveCount, 0, MAX_MOVES_PER_POSITION);
+    std::copy_n(limits.rootMoves.begin(), chosenRootMoveCount_, chosenRootMoves_.begin());
+    lineCount_ = std::clamp(limits.lines, 1, MAX_SEARCH_LINES);
+    mateLimit_ = limits.mate;
     analyzeRoot();
     // One legal move needs no search, unless it is the one move asked about;
     // none leaves bestMove empty.
     if (legalRootMoves_ == 0 || (legalRootMoves_ == 1 && chosenRootMoveCount_ == 0)) return;
-    startTime_ = startTime;
-    timeLimit_ = timeLimit;
-    elapsedTime_ = 0;
+    startTime_ = limits.startTime;
+    softTime_ = limits.infinite || limits.ponder ? NO_TIME_LIMIT : limits.softTime;
+    stop_->start(limits);
     stopFlag_ = false;
-    for (int d = 1; d <= maxDepth && !stopFlag_; ++d) {
-        // The last depth is always searched, so a helper given a fixed depth
-        // reaches it.
-        if (d < maxDepth && helperSkipsDepth(helperIndex_, d)) continue;
+    for (int d = 1; d <= limits.depth && !stopFlag_; ++d) {
+        if (skip.skips(d, limits.depth)) continue;
+        // Past the soft limit a new iteration would rarely finish in time.
+        if (d > 1 && elapsed() >= softTime_) break;
         searchIteration(d);
     }
 }
@@ -104,13 +93,6 @@ void Searcher::analyzeRoot() {
     rootEval = static_cast<std::int16_t>(evaluate(root, -INFINITE_SCORE, INFINITE_SCORE));
 }
 
-void Searcher::setRootMoves(const Move* moves, int count) {
-    chosenRootMoveCount_ = std::clamp(count, 0, MAX_MOVES_PER_POSITION);
-    std::copy(moves, moves + chosenRootMoveCount_, chosenRootMoves_.begin());
-}
-
-void Searcher::setLineCount(int lines) { lineCount_ = std::clamp(lines, 1, MAX_SEARCH_LINES); }
-
 // The chosen moves to the front of the root's list, which then ends after
 // them; the list is left whole when none of them is in it.
 void Searcher::keepChosenRootMoves(PlyRecord& root) {
@@ -160,10 +142,13 @@ void Searcher::searchIteration(int depth) {
         rootSearchPass(root, depth, r - 1, upper);
     }
     // A re-search cut short by the clock leaves the iteration unfinished.
-    if (listener_ != nullptr && !stopFlag_) listener_->iterationCompleted(makeReport(depth, rootScore, EXACT));
-    // 6. A mate as short as this depth can show ends the deepening.
+    if (stopFlag_) return;
+    if (listener_ != nullptr) listener_->iterationCompleted(makeReport(depth, rootScore, EXACT));
+    // 6. A mate as short as this depth can show ends the deepening, and so
+    // does one within the moves the limits look for.
     const int final = rootScore;
     if ((final >= upper && upper >= MATE_THRESHOLD) || (final <= lower && lower <= -MATE_THRESHOLD)) stopFlag_ = true;
+    if (mateLimitReached(final)) stopFlag_ = true;
 }
 
 void Searcher::rootSearchPass(PlyRecord& root, int depth, int alpha, int beta) {
@@ -232,14 +217,22 @@ SearchReport Searcher::makeReport(int depth, int score, Bound bound) const {
     report.depth = depth;
     report.score = score;
     report.bound = bound;
+    const ThreadWork others = stop_->othersWork();
     report.elapsed = elapsed();
-    report.nodes = totalNodes();
+    report.nodes = statistics.nodes + others.nodes;
     report.hashUseMilliPercent = table_.useMilliPercent();
     report.pv = pvToString();
-    report.selDepth = statistics.selDepth;
-    report.tbHits = statistics.tbHits;
-    if (helpers_ != nullptr) report.selDepth = std::max(report.selDepth, helpers_->selDepth());
+    report.bestMove = bestMove;
+    report.selDepth = std::max<int>(statistics.selDepth, others.selDepth);
+    report.tbHits = statistics.tbHits + others.tbHits;
     return report;
+}
+
+// A mate for the side to move within the moves the limits look for.
+bool Searcher::mateLimitReached(int score) const {
+    if (mateLimit_ <= 0 || score <= MATE_THRESHOLD) return false;
+    const int movesToMate = (MATE_SCORE - score + 1) / 2;
+    return movesToMate <= mateLimit_;
 }
 
 // ---------------------------------------------------------------------------
@@ -277,7 +270,7 @@ void Searcher::searchLines(int depth) {
             listener_->iterationCompleted(report);
         }
     }
-    if (linesAreSettledMates(depth)) stopFlag_ = true;
+    if (linesAreSettledMates(depth) || mateLimitReached(lines_[0].score)) stopFlag_ = true;
 }
 
 void Searcher::rankRootMoves(PlyRecord& root, int depth, int wanted) {

@@ -9,14 +9,14 @@
 #include "board/draw.h"
 #include "board/keys.h"
 #include "board/notation.h"
-#include "search/helper_threads.h"
 #include "search/perft.h"
 
 Searcher::Searcher(Game& game, TranspositionTable& table, Clock& clock)
     : game_(game),
       board_(game.board),
       table_(table),
-      clock_(clock) {
+      clock_(clock),
+      ownStop_(clock) {
     clearSearch();
 }
 
@@ -33,8 +33,6 @@ void Searcher::clearSearch() {
     pvRowWritten_.fill(false);
     statistics.clear();
     startTime_ = 0;
-    timeLimit_ = 0;
-    elapsedTime_ = 0;
     for (int i = game_.currentPly; i <= game_.currentPly + 1 && i < MAX_PLIES; ++i) game_.plies[i].clearKillers();
 }
 
@@ -92,26 +90,12 @@ void Searcher::clearKillersBelow(int plies) {
 }
 
 // ---------------------------------------------------------------------------
-// Several threads
-
-void Searcher::publishProgress() {
-    if (progress_ == nullptr) return;
-    progress_->nodes.store(statistics.nodes, std::memory_order_relaxed);
-    progress_->selDepth.store(statistics.selDepth, std::memory_order_relaxed);
-}
-
-std::uint64_t Searcher::totalNodes() const {
-    return helpers_ == nullptr ? statistics.nodes : statistics.nodes + helpers_->nodes();
-}
+// Reports
 
 // The listener's periodic count, over every thread.
 void Searcher::reportNodes() {
-    if (helpers_ == nullptr) {
-        listener_->nodesCounted(statistics, elapsed());
-        return;
-    }
     SearchStatistics total = statistics;
-    total.nodes = totalNodes();
+    total.nodes += stop_->othersWork().nodes;
     listener_->nodesCounted(total, elapsed());
 }
 

@@ -17,30 +17,30 @@
 #include "eval/evaluator.h"
 #include "movegen/generator.h"
 #include "search/clock.h"
+#include "search/limits.h"
 #include "search/listener.h"
 #include "search/move_picker.h"
 #include "search/perft.h"
 #include "search/score.h"
 #include "search/statistics.h"
+#include "search/stop_policy.h"
 #include "search/tablebases.h"
 #include "search/transposition.h"
 
 // Plies the principal-variation table records.
 inline constexpr int PV_PLIES = 16;
-// A node limit that never ends a search.
-inline constexpr std::uint64_t NO_NODE_LIMIT = ~std::uint64_t{0};
-// The most lines the root search ranks at once.
-inline constexpr int MAX_SEARCH_LINES = 64;
 
 using PvTable = std::array<std::array<Move, PV_PLIES>, PV_PLIES>;
 
-// What a helper thread's search shows the main thread while it runs.
-struct SearchProgress {
-    std::atomic<std::uint64_t> nodes{0};
-    std::atomic<int> selDepth{0};
+// Depths a search leaves out of its deepening, so that threads searching
+// the same root spread over neighbouring depths instead of racing through
+// the same tree: depth d is skipped when (d + phase) / run is odd. A run of 0
+// skips nothing; the first depths and the last are never skipped.
+struct DepthSkip {
+    int run = 0;
+    int phase = 0;
+    bool skips(int depth, int lastDepth) const;
 };
-
-class HelperThreads;
 
 class Searcher {
 public:
@@ -58,24 +58,22 @@ public:
     const TranspositionTable& table() const { return table_; }
     TranspositionTable& table() { return table_; }
 
-    // Searches the current position; the result is left in bestMove,
-    // rootScore (last completed iteration) and rootEval.
-    void findBestMove(std::uint16_t maxDepth, std::uint32_t startTime, std::uint32_t timeLimit);
+    // Searches the current position within `limits`: its depth, its time
+    // (counted from limits.startTime on the searcher's clock), its nodes, the
+    // root moves it names (every move when none of them is in the position's
+    // list) and its lines (several: each ranked with an exact score and its
+    // own line, best first, the listener told of each after each iteration).
+    // The result is left in bestMove, rootScore (last completed iteration)
+    // and rootEval.
+    void findBestMove(const SearchLimits& limits, DepthSkip skip = {});
 
     // A listener asked at every clock reading and told of the search's
     // progress; null (the default) for none. It does not change what the
     // search visits.
     void setListener(SearchListener* listener) { listener_ = listener; }
-
-    // The root moves later searches consider: only those of `moves` (identity
-    // bytes) when `count` > 0; every move when 0 (the default) or when none
-    // of them is in the position's list.
-    void setRootMoves(const Move* moves, int count);
-    // How many root moves later searches rank, each with an exact score and
-    // its own line, best first (1..MAX_SEARCH_LINES; 1, the default, is the
-    // plain search). The listener hears of each line after each iteration.
-    void setLineCount(int lines);
-    int lineCount() const { return lineCount_; }
+    // What ends the search besides its depth; null (the default) for the
+    // searcher's own clock and the limits' nodes.
+    void setStopPolicy(StopPolicy* policy) { stop_ = policy != nullptr ? policy : &ownStop_; }
     // One ranked root move of a search with several lines: its score and its
     // line, the root move first.
     struct RootLine {
@@ -86,38 +84,10 @@ public:
     // lines, best first; none before one completed (or with one line).
     const RootLine* completedLines() const { return completedLines_.data(); }
     int completedLineCount() const { return completedLineCount_; }
-    // Ends the running search once the listener call in progress returns.
-    void requestStop() { stopFlag_ = true; }
-    // Ends later searches at the first clock reading after this many nodes
-    // (NO_NODE_LIMIT, the default, for none). The iteration cut short counts
-    // for nothing, as one the clock cuts short.
-    void setNodeLimit(std::uint64_t nodes) { nodeLimit_ = nodes; }
-    // Replaces the running search's time limit (centiseconds from its start).
-    void setTimeLimit(std::uint32_t limit) { timeLimit_ = limit; }
-    // Centiseconds since the running search started.
-    std::uint32_t elapsedTime() const { return elapsed(); }
 
     // The tablebases the tree below the root asks (positions with few pieces
     // take their exact result from them); null, the default, for none.
     void setTablebases(const Tablebases* tablebases) { tablebases_ = tablebases; }
-    // Several threads. The main search counts the nodes and the deepest ply
-    // of the helpers (null, the default, for none) in its node limit and its
-    // reports. A helper's search publishes its progress and polls the stop
-    // signal at its periodic check instead of reading the clock and asking
-    // the listener.
-    void setHelpers(const HelperThreads* helpers) { helpers_ = helpers; }
-    void setProgress(SearchProgress* progress, const std::atomic<bool>* stopSignal) {
-        progress_ = progress;
-        stopSignal_ = stopSignal;
-    }
-    void publishProgress();
-    // A helper's place among the search threads (1 for the first helper; 0,
-    // the default, for the main search). Helpers leave out some depths of
-    // their deepening, each by its own pattern, so that the threads spread
-    // over neighbouring depths instead of racing through the same tree.
-    void setHelperIndex(int index) { helperIndex_ = index; }
-    // This search's nodes and those its helpers published.
-    std::uint64_t totalNodes() const;
 
     // Paths of exactly `depth` plies from the current position.
     std::uint64_t perft(std::uint16_t depth);
@@ -190,6 +160,7 @@ private:
     void clearPvRow(int ply);
     int evaluate(PlyRecord& n, int alpha, int beta);
     std::uint32_t elapsed() const { return clock_.read() - startTime_; }
+    bool mateLimitReached(int score) const;
     SearchReport makeReport(int depth, int score, Bound bound) const;
     void reportNodes();
 
@@ -207,17 +178,14 @@ private:
     bool stopFlag_ = false;
     Clock& clock_;
     std::uint32_t startTime_ = 0;
-    std::uint32_t timeLimit_ = 0;
-    std::uint64_t nodeLimit_ = NO_NODE_LIMIT;
-    std::uint32_t elapsedTime_ = 0;
+    std::uint32_t softTime_ = NO_TIME_LIMIT;
+    int mateLimit_ = 0;  // moves; 0 for none
     std::uint16_t legalRootMoves_ = 0;
     SearchListener* listener_ = nullptr;
+    ClockStop ownStop_;
+    StopPolicy* stop_ = &ownStop_;
     const Tablebases* tablebases_ = nullptr;
-    const HelperThreads* helpers_ = nullptr;
-    SearchProgress* progress_ = nullptr;  // set for a helper's search
-    const std::atomic<bool>* stopSignal_ = nullptr;
-    int helperIndex_ = 0;
-    // The root moves chosen by setRootMoves.
+    // The root moves the limits chose.
     std::array<Move, MAX_MOVES_PER_POSITION> chosenRootMoves_{};
     int chosenRootMoveCount_ = 0;
     // The lines of the pass in progress when several are ranked, best first,

@@ -26,15 +26,8 @@ constexpr int TABLEBASE_HARD_PROBE_PLIES = 4;
 int Searcher::evaluate(PlyRecord& n, int alpha, int beta) { return evaluator_.evaluate(n, alpha, beta); }
 
 bool Searcher::isTimeUp() {
-    // A helper leaves the clock and the input to the main thread.
-    if (progress_ != nullptr) {
-        publishProgress();
-        return stopSignal_->load(std::memory_order_relaxed);
-    }
-    elapsedTime_ = elapsed();
-    const std::uint64_t nodes = totalNodes();
-    if (elapsedTime_ >= timeLimit_ || nodes >= nodeLimit_) return true;
-    return listener_ != nullptr && listener_->shouldStop(nodes);
+    if (stop_->shouldStop(statistics)) return true;
+    return listener_ != nullptr && listener_->shouldStop(statistics.nodes + stop_->othersWork().nodes);
 }
 
 // One move of a node's loop: the child gets the window (-beta, -max(alpha, best)).

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/numbers.h"
-#include "search/helper_threads.h"
+#include "search/limits.h"
 #include "search/strength.h"
 
 namespace {

@@ -38,9 +38,8 @@ Engine::Engine(const DataFolders& folders, UserMessages& messages) : dataFolders
     game_ = std::make_unique<Game>();
     table_ = std::make_unique<TranspositionTable>(configuration_.mainHashSizeMB);
     initKeys();
-    searcher_ = std::make_unique<Searcher>(*game_, *table_, clock_);
+    threads_ = std::make_unique<SearchThreads>(*game_, *table_, clock_);
     tellTableReduced(*table_, messages);
-    helpers_ = std::make_unique<HelperThreads>(*table_);
     setThreadCount(configuration_.threads);
     if (threadCount() != configuration_.threads) {
         messages.tellUser(("Could not start " + std::to_string(configuration_.threads) + " search threads; using " +
@@ -55,26 +54,19 @@ Engine::Engine(const DataFolders& folders, UserMessages& messages) : dataFolders
 }
 
 Engine::~Engine() {
-    // Helpers, book and searcher hold the game and the table by reference:
-    // release them first.
-    helpers_.reset();
+    // The search threads and the book hold the game and the table by
+    // reference: release them first.
+    threads_.reset();
     book_.reset();
-    searcher_.reset();
     table_.reset();
     game_.reset();
 }
 
-void Engine::renewTable() {
-    helpers_->stop();
-    searcher_->renewTable();
-}
-
-void Engine::setThreadCount(int threads) { helpers_->setCount(threads - 1); }
+// Between searches no helper searches: the table is the main thread's to change.
+void Engine::renewTable() { threads_->main().renewTable(); }
 
 void Engine::resizeTable(std::uint16_t sizeMB) {
-    // No helper may be searching in the table while it is replaced.
-    helpers_->stop();
-    searcher_->clearSearch();
+    threads_->main().clearSearch();
     table_->resize(sizeMB);
 }
 
@@ -105,13 +97,13 @@ void Engine::setTablebaseCache(std::int64_t megabytes, UserMessages& messages) {
 }
 
 void Engine::loadTablebases(UserMessages& messages) {
-    searcher_->setTablebases(nullptr);
+    threads_->setTablebases(nullptr);
     std::string problem;
     const bool loaded = tablebases_.load(tablebasePath_, tablebaseCacheMB_, problem);
     if (!problem.empty()) {
         messages.tellUser(("tablebases: " + problem + (loaded ? "" : "; playing without tablebases")).c_str());
     }
-    if (loaded) searcher_->setTablebases(&tablebases_);
+    if (loaded) threads_->setTablebases(&tablebases_);
 }
 
 bool Engine::checkEndOfGame() { return markEndOfGame(*game_, generator_); }
@@ -130,6 +122,11 @@ Move Engine::findLegalMove(const char* text) {
     return Move{};
 }
 
-std::uint64_t Engine::perft(int depth) { return searcher_->perft(static_cast<std::uint16_t>(depth)); }
+std::uint64_t Engine::perft(int depth) {
+    clock_.start();
+    const std::uint64_t count = threads_->main().perft(static_cast<std::uint16_t>(depth));
+    clock_.stop();
+    return count;
+}
 
-int Engine::maxPerftDepth() const { return searcher_->maxPerftDepth(); }
+int Engine::maxPerftDepth() const { return threads_->main().maxPerftDepth(); }

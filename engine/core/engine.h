@@ -1,10 +1,10 @@
 // Engine: the core that both front ends drive. It owns the game, the
-// transposition table, the searcher and its helper threads, the opening
-// book, the clock of the engine's thinking time and the playing strength,
-// with the settings read from kestrove.ini, and offers the operations a
-// front end needs: set up and play moves, think (a book move, or a search at
-// the level's strength with its choice and thinking time), count perft,
-// start a new game.
+// transposition table, the search threads, the opening book, the clock of
+// the engine's thinking time and the playing strength, with the settings
+// read from kestrove.ini, and offers the operations a front end needs: set
+// up and play moves, think (a book move, or a search at the level's strength
+// with its choice and thinking time), count perft, start a new game. It
+// hands out the game, never its searchers or its clock.
 //
 // It knows no protocol. The WinBoard front end (engine/winboard/) and the UCI
 // front end (engine/uci/) each parse their own, call these operations and
@@ -28,38 +28,27 @@
 #include "movegen/generator.h"
 #include "movegen/legal_moves.h"
 #include "search/clock.h"
-#include "search/helper_threads.h"
+#include "search/limits.h"
 #include "search/listener.h"
-#include "search/searcher.h"
 #include "search/strength.h"
 #include "search/tablebases.h"
+#include "search/threads.h"
 #include "search/transposition.h"
 
-// The deepest iteration either front end asks for.
-inline constexpr std::uint16_t DEFAULT_MAX_DEPTH = 64;
-
-// What a front end asks of one turn's thinking.
-struct ThinkLimits {
-    bool mayPlayBook = true;  // the front end lets the book answer; the level decides too
-    std::uint16_t maxDepth = DEFAULT_MAX_DEPTH;
-    std::uint32_t startTime = 0;  // the clock's reading when the turn began
-    int lines = 1;                // root moves ranked with exact scores, as the front end asks
-    // The root moves to search (identity bytes); none for every move.
-    const Move* rootMoves = nullptr;
-    int rootMoveCount = 0;
+// What a front end asks of one turn's thinking: the search's limits as its
+// protocol gives them (the core sets their start time), and whether the
+// book may answer (the level decides too).
+struct ThinkRequest {
+    SearchLimits limits;
+    bool mayPlayBook = true;
 };
 
-// The front end's side of a turn's time, asked only when the book has no
-// move: a person at the console sees the budget traced only then.
+// A time budget reckoned only once the book has no move: a person at the
+// console sees the WinBoard clock's budget traced just before the search.
 class TurnTiming {
 public:
-    // The search's time limit, in centiseconds after the turn's start; asked
-    // just before the search starts.
+    // The search's time limit, in centiseconds after the turn's start.
     virtual std::uint32_t timeLimit() = 0;
-    // The budget a weakened level takes its thinking time from (0: none);
-    // asked once the search is over, as a ponder search's ponderhit may have
-    // given it one meanwhile.
-    virtual std::uint32_t levelBudget() = 0;
 
 protected:
     ~TurnTiming() = default;
@@ -87,11 +76,13 @@ public:
 
     Game& game() { return *game_; }
     const Game& game() const { return *game_; }
-    Searcher& searcher() { return *searcher_; }
-    const Searcher& searcher() const { return *searcher_; }
     const TranspositionTable& table() const { return *table_; }
-    Clock& clock() { return clock_; }
     const Configuration& configuration() const { return configuration_; }
+
+    // The engine's thinking time in centiseconds: the clock runs while it
+    // thinks and counts perft; a front end starts it again from 0.
+    std::uint32_t thinkingTime() const { return clock_.read(); }
+    void resetThinkingTime() { clock_.reset(); }
 
     // The level the engine plays at; full strength unless set.
     const PlayingStrength& strength() const { return strength_; }
@@ -107,8 +98,8 @@ public:
     // Search threads: the main one and threads - 1 helpers sharing its table
     // (1 to MAX_SEARCH_THREADS; 1 is the plain search). The helpers wait
     // between searches. Fewer run when the system refuses a thread.
-    void setThreadCount(int threads);
-    int threadCount() const { return 1 + helpers_->count(); }
+    void setThreadCount(int threads) { threads_->setCount(threads); }
+    int threadCount() const { return threads_->count(); }
 
     // The initial position, with a fresh table.
     void setUpStartPosition();
@@ -145,27 +136,36 @@ public:
     // The legal move written `text` in coordinate notation; empty when none is.
     Move findLegalMove(const char* text);
 
-    // One turn's thinking: the book's move when the front end and the level
-    // allow one, else a search with the level's limits and the front end's
-    // time, the level's choice among its lines and, for a weakened level, its
-    // thinking time. The listener hears the search and is asked whether to
-    // stop. The game is left in its position: the front end plays the move.
-    ThinkResult think(const ThinkLimits& limits, TurnTiming& timing, SearchListener& listener);
+    // One turn's thinking, on the engine's clock: the book's move when the
+    // front end and the level allow one, else a search within the front
+    // end's limits narrowed by the level (its time from `timing` when given,
+    // else the limits'), the level's choice among its lines and, for a
+    // weakened level, its thinking time. The listener hears the search and
+    // is asked whether to stop. The game is left in its position: the front
+    // end plays the move.
+    ThinkResult think(const ThinkRequest& request, SearchListener& listener, TurnTiming* timing = nullptr);
+    // During a ponder search (from its listener): the opponent played the
+    // move pondered on; the search's budget runs from now.
+    void ponderhit() { threads_->ponderhit(); }
     // After a search: the position is lost beyond hope and the settings let
     // the engine resign (a weakened level never does, as the people it
     // stands in for play on to the end against a machine).
     bool searchAdvisesResigning() const;
+    // The reply the last search expects to `best`: its line's second move,
+    // else the table's move for the position after it; either only when
+    // legal there. Empty when none is known.
+    Move expectedReply(const Move& best);
 
-    // Paths of exactly `depth` plies from the current position; the deepest
-    // count the game's records leave room for.
+    // Paths of exactly `depth` plies from the current position, counted on
+    // the engine's clock; the deepest count the game's records leave room for.
     std::uint64_t perft(int depth);
     int maxPerftDepth() const;
 
 private:
     bool tryBookMove(ThinkResult& result);
-    bool tryTablebaseMove(const ThinkLimits& limits, SearchListener& listener, ThinkResult& result);
     void loadTablebases(UserMessages& messages);
     void takeLevelThinkingTime(std::uint32_t budget, std::uint32_t startTime, SearchListener& listener);
+    Move findLegalMove(const Move& m);
 
     DataFolders dataFolders_;
     DataPath dataFilePath_{};  // where the configuration or the book was found
@@ -176,9 +176,9 @@ private:
     // The game is large: built once on the heap, never on the stack.
     std::unique_ptr<Game> game_;
     std::unique_ptr<TranspositionTable> table_;
-    std::unique_ptr<Searcher> searcher_;
+    std::unique_ptr<SearchThreads> threads_;
     std::unique_ptr<OpeningBook> book_;
-    std::unique_ptr<HelperThreads> helpers_;
+    SearchResult lastSearch_;
     MoveGenerator generator_;  // the rules' own: legal moves and the end-of-game test
     // The Polyglot book, when one is set (it replaces the text book then,
     // also when it could not be opened).

@@ -2,60 +2,53 @@
 // search with the level's limits, the level's choice among its lines and its
 // thinking time.
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
 #include "board/keys.h"
 #include "board/notation.h"
 #include "engine/core/engine.h"
-#include "search/tablebase_root.h"
 
 namespace {
 
 // The engine resigns when the position is this bad and the search found it
 // worse still.
-constexpr std::int16_t RESIGN_EVALUATION = -600;
-// A principal variation of one move: a space, "e7e8q" and its NUL.
-constexpr std::size_t PV_TEXT_SIZE = 8;
+constexpr int RESIGN_EVALUATION = -600;
 
 }  // namespace
 
-ThinkResult Engine::think(const ThinkLimits& limits, TurnTiming& timing, SearchListener& listener) {
+ThinkResult Engine::think(const ThinkRequest& request, SearchListener& listener, TurnTiming* timing) {
+    // 1. The turn's time counts from here, on the engine's own clock.
+    const std::uint32_t startTime = clock_.read();
+    clock_.start();
     ThinkResult result;
-    if (limits.mayPlayBook && strength_.playsBookMoves() && tryBookMove(result)) return result;
-    if (tryTablebaseMove(limits, listener, result)) return result;
-    // A level draws its setting for each move; full strength draws nothing.
+    // 2. The book, when the front end and the level let it answer.
+    if (request.mayPlayBook && strength_.playsBookMoves() && tryBookMove(result)) {
+        clock_.stop();
+        return result;
+    }
+    // 3. The front end's limits, the time now that a search is due.
+    SearchLimits limits = request.limits;
+    limits.startTime = startTime;
+    if (timing != nullptr) limits.hardTime = timing->timeLimit();
+    // 4. The level narrows them: it draws its setting for each move (full
+    // strength draws nothing). A weakened level searches alone, as its node
+    // and depth limits are tuned for one thread, and plays its own moves
+    // where the tablebases know better.
     const LevelSetting level = strength_.settingForMove(drawRandom15);
-    Searcher& search = *searcher_;
-    search.setListener(&listener);
-    search.setRootMoves(limits.rootMoves, limits.rootMoveCount);
-    search.setLineCount(std::max(limits.lines, level.lines));
-    search.setNodeLimit(level.nodes);
-    const std::uint16_t depth = std::min(limits.maxDepth, level.depth);
-    // A weakened level searches alone: its node and depth limits are tuned
-    // for one thread, and helpers would only make it stronger.
-    const bool helped = !strength_.isLimited() && helpers_->count() > 0;
-    if (helped) {
-        search.setHelpers(helpers_.get());
-        helpers_->start(*game_, depth, limits.rootMoves, limits.rootMoveCount);
+    limits.depth = std::min(limits.depth, level.depth);
+    limits.nodes = std::min(limits.nodes, level.nodes);
+    limits.lines = std::max(limits.lines, level.lines);
+    if (strength_.isLimited()) {
+        limits.threads = 1;
+        limits.rootFromTablebases = false;
     }
-    search.findBestMove(depth, limits.startTime, timing.timeLimit());
-    if (helped) {
-        helpers_->stop();
-        search.setHelpers(nullptr);
-    }
-    // The move is the main thread's: its search, the one the front end hears,
-    // profits from the helpers' entries in the shared table, and its line is
-    // the one reported. (Voting among the threads' results would need
-    // match evidence to beat this.)
-    result.move = strength_.isLimited() ? chooseLevelMove(search, level, drawRandom15) : search.bestMove;
+    // 5. The search threads.
+    lastSearch_ = threads_->search(limits, &listener);
+    // 6. The level's choice among its lines, and a person's thinking time.
+    result.move = strength_.isLimited() ? chooseLevelMove(threads_->main(), level, drawRandom15) : lastSearch_.best;
     if (strength_.isLimited() && !result.move.isEmpty()) {
-        takeLevelThinkingTime(timing.levelBudget(), limits.startTime, listener);
+        takeLevelThinkingTime(threads_->budget(), startTime, listener);
     }
-    search.setListener(nullptr);
-    search.setRootMoves(nullptr, 0);
-    search.setLineCount(1);
-    search.setNodeLimit(NO_NODE_LIMIT);
+    clock_.stop();
     return result;
 }
 
@@ -76,45 +69,43 @@ bool Engine::tryBookMove(ThinkResult& result) {
     return result.fromBook;
 }
 
-// At full strength, a root position the tablebases know needs no search: the
-// move that keeps the best result, reported as one line with its exact score.
-// Several lines asked for are left to the search, which asks the tables below
-// the root.
-bool Engine::tryTablebaseMove(const ThinkLimits& limits, SearchListener& listener, ThinkResult& result) {
-    if (tablebases_.maxPieces() == 0 || strength_.isLimited() || limits.lines > 1) return false;
-    TablebaseRootMove choice;
-    if (!chooseTablebaseMove(*game_, generator_, tablebases_, limits.rootMoves, limits.rootMoveCount, choice)) {
-        return false;
-    }
-    Searcher& search = *searcher_;
-    search.clearSearch();
-    search.bestMove = choice.move;
-    search.rootScore = static_cast<std::int16_t>(choice.score);
-    search.statistics.tbHits = static_cast<std::uint64_t>(choice.probes);
-    std::array<char, PV_TEXT_SIZE> pv{};
-    std::snprintf(pv.data(), pv.size(), " %s", moveToText(*game_, choice.move));
-    SearchReport report;
-    report.depth = 1;
-    report.score = choice.score;
-    report.elapsed = clock_.read() - limits.startTime;
-    report.pv = pv.data();
-    report.tbHits = search.statistics.tbHits;
-    listener.passCompleted(report, search.statistics);
-    listener.iterationCompleted(report);
-    result.move = choice.move;
-    return true;
-}
-
 // A weakened level that found its move early still takes a person's time
 // over it; the listener, asked as a search asks it, may end the wait.
 void Engine::takeLevelThinkingTime(std::uint32_t budget, std::uint32_t startTime, SearchListener& listener) {
     takeThinkingTime(
         levelThinkingTime(budget), [&] { return clock_.read() - startTime; },
-        [&] { return listener.shouldStop(searcher_->statistics.nodes); });
+        [&] { return listener.shouldStop(threads_->main().statistics.nodes); });
 }
 
 bool Engine::searchAdvisesResigning() const {
-    const Searcher& search = *searcher_;
-    return configuration_.resignEnabled && !strength_.isLimited() && search.rootEval <= RESIGN_EVALUATION &&
-           search.rootScore < search.rootEval;
+    // Scores as the searcher keeps them, in 16 bits.
+    const auto eval = static_cast<std::int16_t>(lastSearch_.rootEval);
+    const auto score = static_cast<std::int16_t>(lastSearch_.score);
+    return configuration_.resignEnabled && !strength_.isLimited() && eval <= RESIGN_EVALUATION && score < eval;
+}
+
+Move Engine::expectedReply(const Move& best) {
+    const Searcher& main = threads_->main();
+    const PvTable& pv = main.pvTable();
+    Move reply = pv[0][0].sameIdentity(best) ? pv[0][1] : Move{};
+    const Move played = findLegalMove(best);
+    if (played.isEmpty()) return Move{};
+    game_->makeMove(played);
+    if (reply.isEmpty()) {
+        Move stored{};
+        table_->probe(game_->current().key, 0, -INFINITE_SCORE, INFINITE_SCORE, 0, stored);
+        reply = stored;
+    }
+    const bool legal = !reply.isEmpty() && !findLegalMove(reply).isEmpty();
+    game_->takeBack();
+    return legal ? reply : Move{};
+}
+
+// The legal move of the current position that `m` (identity bytes) names,
+// as the move list holds it; empty when there is none.
+Move Engine::findLegalMove(const Move& m) {
+    for (const Move& candidate : legalMoves()) {
+        if (candidate.sameIdentity(m)) return candidate;
+    }
+    return Move{};
 }

@@ -141,27 +141,18 @@ void UciEngine::think(const GoLimits& limits, bool mayPlayBook) {
         sendBestMove(Move{});
         return;
     }
-    const Colour side = game_.current().sideToMove;
-    std::int64_t depth = limits.depth >= 0 && limits.depth < MAX_SEARCH_DEPTH ? limits.depth : MAX_SEARCH_DEPTH;
-    // With nothing left on the clock, a first iteration's move beats none.
-    if (!limits.ponder && clockIsSpent(limits, side)) depth = std::min(depth, SPENT_CLOCK_DEPTH);
-    nodeLimit_ = limits.nodes >= 0 ? static_cast<std::uint64_t>(limits.nodes) : NO_NODE_LIMIT;
     limits_ = limits;
     pondering_ = limits.ponder;
     stopRequested_ = false;
     // Lines waiting since before this `go` are looked at during it too.
     linesUnseen_ = true;
-    ThinkLimits request;
+    ThinkRequest request;
     request.mayPlayBook = mayPlayBook;
-    request.maxDepth = static_cast<std::uint16_t>(depth);
-    request.lines = static_cast<int>(lines_);
-    request.rootMoves = searchMoves_.data();
-    request.rootMoveCount = searchMoveCount_;
+    request.limits = searchLimits(limits);
     wdlMaterial_ = wdlMaterial(game_.board);
-    clock_.reset();
-    clock_.start();
-    const ThinkResult result = engine_.think(request, *this, *this);
-    clock_.stop();
+    // Each `go` counts its time from 0.
+    engine_.resetThinkingTime();
+    const ThinkResult result = engine_.think(request, *this);
     if (result.fromBook) {
         std::printf("info string book move %s\n", moveToText(game_, result.move));
         sendBestMove(result.move);
@@ -173,28 +164,25 @@ void UciEngine::think(const GoLimits& limits, bool mayPlayBook) {
     sendBestMove(result.move);
 }
 
-// A ponder search has no time limit until its ponderhit.
-std::uint32_t UciEngine::timeLimit() {
-    return pondering_ ? NO_TIME_LIMIT : searchTimeLimit(limits_, game_.current().sideToMove);
-}
-
-// A weakened level takes its thinking time from its clock's budget, once it
-// plays on its own time (after a ponderhit too); a search without a time
-// limit has none.
-std::uint32_t UciEngine::levelBudget() {
-    if (pondering_) return 0;
-    const std::uint32_t budget = searchTimeLimit(limits_, game_.current().sideToMove);
-    return budget == NO_TIME_LIMIT ? 0 : budget;
-}
-
-// The ponder search becomes the timed search for its clocks, its budget
-// counted from now.
-void UciEngine::startClock() {
-    pondering_ = false;
-    const std::uint32_t budget = searchTimeLimit(limits_, game_.current().sideToMove);
-    if (budget == NO_TIME_LIMIT) return;
-    const std::uint64_t limit = std::uint64_t{search_.elapsedTime()} + budget;
-    search_.setTimeLimit(static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, NO_TIME_LIMIT - 1)));
+// The search's limits for this `go`: its depth (the first iteration's alone
+// when nothing is left on the clock), nodes, time (a ponder search's from
+// its ponderhit on), mate, lines and chosen root moves.
+SearchLimits UciEngine::searchLimits(const GoLimits& limits) const {
+    const Colour side = game_.current().sideToMove;
+    SearchLimits search;
+    std::int64_t depth = limits.depth >= 0 && limits.depth < MAX_SEARCH_DEPTH ? limits.depth : MAX_SEARCH_DEPTH;
+    // With nothing left on the clock, a first iteration's move beats none.
+    if (!limits.ponder && clockIsSpent(limits, side)) depth = std::min(depth, SPENT_CLOCK_DEPTH);
+    search.depth = static_cast<std::uint16_t>(depth);
+    search.nodes = limits.nodes >= 0 ? static_cast<std::uint64_t>(limits.nodes) : NO_NODE_LIMIT;
+    search.hardTime = searchTimeLimit(limits, side);
+    search.mate = limits.mate > 0 ? static_cast<int>(limits.mate) : 0;
+    search.lines = static_cast<int>(lines_);
+    search.infinite = limits.infinite;
+    search.ponder = limits.ponder;
+    std::copy_n(searchMoves_.begin(), searchMoveCount_, search.rootMoves.begin());
+    search.rootMoveCount = searchMoveCount_;
+    return search;
 }
 
 bool UciEngine::mustWaitForStop() const {
@@ -252,27 +240,22 @@ InputQueue::LineFate UciEngine::serveDuringSearch(char* line) {
         return Fate::Taken;
     }
     if (std::strcmp(command, "ponderhit") == 0) {
-        if (pondering_) startClock();
+        // The ponder search becomes the timed search for its clocks.
+        if (pondering_) engine_.ponderhit();
+        pondering_ = false;
         return Fate::Taken;
     }
     return Fate::Kept;
 }
 
-bool UciEngine::shouldStop(std::uint64_t nodes) {
-    if (nodes >= nodeLimit_) return true;
+bool UciEngine::shouldStop(std::uint64_t) {
     if (linesUnseen_ || input_.hasNews()) serveWaitingLines();
     return stopRequested_;
 }
 
 void UciEngine::rootMoveImproved(const SearchReport& report) { sendInfo(report, false); }
 
-// A mate within the moves `go mate` asked for ends the search.
-void UciEngine::iterationCompleted(const SearchReport& report) {
-    sendInfo(report, true);
-    const UciScore score = toUciScore(report.score);
-    const bool mateFound = score.isMate && score.value > 0 && score.value <= limits_.mate;
-    if (mateFound && report.line <= 1) search_.requestStop();
-}
+void UciEngine::iterationCompleted(const SearchReport& report) { sendInfo(report, true); }
 
 void UciEngine::rootMoveStarted(const Move& move, int number, std::uint32_t elapsed) {
     if (elapsed < CURRENT_MOVE_DELAY) return;
@@ -297,7 +280,7 @@ void UciEngine::sendInfo(const SearchReport& report, bool withHash) const {
     if (report.pv[0] != '\0') {
         std::printf(" pv%s\n", report.pv);
     } else {
-        std::printf(" pv %s\n", moveToText(game_, search_.bestMove));
+        std::printf(" pv %s\n", moveToText(game_, report.bestMove));
     }
     std::fflush(stdout);
 }
@@ -311,29 +294,12 @@ void UciEngine::sendBestMove(Move best) {
         std::fflush(stdout);
         return;
     }
-    const Move reply = expectedReply(best);
+    const Move reply = engine_.expectedReply(best);
     LineWriter line(game_);
     std::printf("bestmove %s", line.next(best));
     if (!reply.isEmpty()) std::printf(" ponder %s", line.next(reply));
     std::printf("\n");
     std::fflush(stdout);
-}
-
-// The reply the search expects to `best`: the line's second move, else the
-// table's move for the position after it; either only when legal there.
-Move UciEngine::expectedReply(const Move& best) {
-    const PvTable& pv = search_.pvTable();
-    Move reply = pv[0][0].sameIdentity(best) ? pv[0][1] : Move{};
-    if (!makeLegalMove(best)) return Move{};
-    if (reply.isEmpty()) {
-        Move stored{};
-        search_.table().probe(game_.current().key, 0, -INFINITE_SCORE, INFINITE_SCORE, 0, stored);
-        reply = stored;
-    }
-    const bool legal = !reply.isEmpty() && makeLegalMove(reply);
-    if (legal) game_.takeBack();
-    game_.takeBack();
-    return legal ? reply : Move{};
 }
 
 // The first legal move of the current position for which `wanted` is true,
@@ -346,18 +312,10 @@ Move UciEngine::findLegalMove(Wanted wanted) {
     return Move{};
 }
 
-// Makes `m` when it is legal in the current position (the caller takes it back).
-bool UciEngine::makeLegalMove(const Move& m) {
-    const Move found = findLegalMove([&m](const Move& candidate) { return candidate.sameIdentity(m); });
-    if (found.isEmpty()) return false;
-    game_.makeMove(found);
-    return true;
-}
-
 void UciEngine::perft(std::int64_t depth) {
-    if (depth > search_.maxPerftDepth()) {
+    if (depth > engine_.maxPerftDepth()) {
         std::printf("info string perft depth %" PRId64 " is deeper than the game record allows (%d)\n", depth,
-                    search_.maxPerftDepth());
+                    engine_.maxPerftDepth());
         std::fflush(stdout);
         return;
     }
@@ -369,14 +327,14 @@ void UciEngine::perft(std::int64_t depth) {
             std::array<char, MOVE_TEXT_SIZE> text{};
             std::snprintf(text.data(), text.size(), "%s", moveToText(game_, m));
             game_.makeMove(m);
-            const std::uint64_t below = depth == 1 ? 1 : search_.perft(static_cast<std::uint16_t>(depth - 1));
+            const std::uint64_t below = depth == 1 ? 1 : engine_.perft(static_cast<int>(depth - 1));
             game_.takeBack();
             std::printf("%s: %" PRIu64 "\n", text.data(), below);
             count += below;
         }
         std::printf("\n");
     } else {
-        count = search_.perft(0);
+        count = engine_.perft(0);
     }
     std::printf("Nodes searched: %" PRIu64 "\n", count);
     std::fflush(stdout);

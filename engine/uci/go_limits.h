@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/limits.h"
 
 // Milliseconds held back from every clock for delays outside the engine (the
 // front end's, an adapter's, the network's): the Move Overhead option.
@@ -41,16 +42,12 @@ struct GoLimits {
     bool runsUntilStop(Colour side) const;
 };
 
-// The deepest iteration, as under the WinBoard front end.
-inline constexpr std::int64_t MAX_SEARCH_DEPTH = 64;
 // Moves the remaining time is shared over when the control names none.
 inline constexpr std::int64_t SUDDEN_DEATH_HORIZON = 30;
 inline constexpr std::int64_t LONGEST_HORIZON = 50;
 // The searcher's smallest limit: it ends the search at its first clock
 // reading (4,096 nodes), the quickest answer it can give after a search.
 inline constexpr std::uint32_t MIN_LIMIT_CENTISECONDS = 0;
-// No limit at all, for searches that end on `stop`.
-inline constexpr std::uint32_t NO_TIME_LIMIT = 0xFFFFFFFFu;
 
 inline constexpr std::int64_t MS_PER_CENTISECOND = 10;
 // The largest time (clock, increment or move time) a search can honour: the

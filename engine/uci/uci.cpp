@@ -119,8 +119,6 @@ const UciEngine::SpinOption UciEngine::spinOptions[] = {
 UciEngine::UciEngine(Engine& engine, InputQueue& input)
     : engine_(engine),
       game_(engine.game()),
-      search_(engine.searcher()),
-      clock_(engine.clock()),
       input_(input),
       defaultHashMB_(std::max<std::uint16_t>(engine.configuration().mainHashSizeMB, MIN_HASH_MB)),
       tablebaseCacheMB_(engine.configuration().tablebaseCacheMB) {

@@ -63,9 +63,8 @@
 #include "engine/core/input_queue.h"
 #include "engine/uci/go_limits.h"
 #include "movegen/generator.h"
-#include "search/clock.h"
+#include "search/limits.h"
 #include "search/listener.h"
-#include "search/searcher.h"
 #include "search/strength.h"
 
 // The words of one input line, taken one at a time; blanks and tabs separate
@@ -88,7 +87,7 @@ struct StartPosition {
     FenPosition fen;
 };
 
-class UciEngine final : private SearchListener, private TurnTiming {
+class UciEngine final : private SearchListener {
 public:
     // The configured table size is the Hash option's default; the engine
     // plays at full strength until the options say otherwise. The position
@@ -157,16 +156,12 @@ private:
     GoLimits readGoLimits(WordCursor& words);
     void addSearchMove(const char* text);
     void think(const GoLimits& limits, bool mayPlayBook);
-    std::uint32_t timeLimit() override;
-    std::uint32_t levelBudget() override;
-    void startClock();
+    SearchLimits searchLimits(const GoLimits& limits) const;
     bool mustWaitForStop() const;
     void waitForStop();
     void sendBestMove(Move best);
-    Move expectedReply(const Move& best);
     template <typename Wanted>
     Move findLegalMove(Wanted wanted);
-    bool makeLegalMove(const Move& m);
     void perft(std::int64_t depth);
     void serveWaitingLines();
     InputQueue::LineFate serveDuringSearch(char* line);
@@ -180,8 +175,6 @@ private:
 
     Engine& engine_;
     Game& game_;
-    Searcher& search_;
-    Clock& clock_;
     MoveGenerator generator_;
     InputQueue& input_;
     std::string line_;  // the line being served
@@ -212,5 +205,4 @@ private:
     // The root moves of `go searchmoves` found legal.
     std::array<Move, MAX_MOVES_PER_POSITION> searchMoves_{};
     int searchMoveCount_ = 0;
-    std::uint64_t nodeLimit_ = NO_NODE_LIMIT;
 };

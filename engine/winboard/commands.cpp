@@ -50,7 +50,7 @@ void WinBoardEngine::cmdXboard(const TokenList&) {
 void WinBoardEngine::cmdNew(const TokenList&) { startNewGame(); }
 
 void WinBoardEngine::startNewGame() {
-    engine_.clock().reset();
+    engine_.resetThinkingTime();
     renewTable();
     game().resetToStartPosition();
     boardChanged_ = true;
@@ -60,7 +60,7 @@ void WinBoardEngine::startNewGame() {
     gameOver_ = false;
     editColour_ = WHITE;
     engineSide_ = BLACK;
-    maxDepth_ = DEFAULT_MAX_DEPTH;
+    maxDepth_ = MAX_SEARCH_DEPTH;
 }
 
 void WinBoardEngine::cmdPing(const TokenList& tokens) { sendPong(clampToInt(readNumber(tokens.tokens[1]))); }

@@ -99,13 +99,10 @@ void WinBoardEngine::cmdPerft(const TokenList& tokens) {
         return;
     }
     const auto plies = static_cast<int>(depth);
-    Clock& clock = engine_.clock();
-    const std::uint32_t startTime = clock.read();
-    clock.start();
+    const std::uint32_t startTime = engine_.thinkingTime();
     std::printf("info calculating perft(%d)\n", plies);
     const std::uint64_t count = engine_.perft(plies);
-    clock.stop();
-    const std::uint32_t elapsed = clock.read() - startTime;
+    const std::uint32_t elapsed = engine_.thinkingTime() - startTime;
     std::printf("info time=%u.%02u perft(%d)=%" PRIu64 "\n", elapsed / CENTISECONDS_PER_SECOND,
                 elapsed % CENTISECONDS_PER_SECOND, plies, count);
 }

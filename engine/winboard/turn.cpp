@@ -48,26 +48,21 @@ void WinBoardEngine::handleEngineToMove() {
         sendError(NO_ROOM_FOR_MOVE, "the engine cannot move");
         return;
     }
-    Clock& clock = engine_.clock();
-    const std::uint32_t startTime = clock.read();
-    clock.start();
-    if (!thinkAndMove(startTime)) {
+    if (!thinkAndMove()) {
         // Nothing was played: stop rather than search the same position again.
         setForceMode();
         sendError("No legal move", "the engine cannot move");
     }
-    clock.stop();
 }
 
 // The book's move, or a search's within the time control's budget; a move
 // is announced only once it has been played. False when the search left no
 // move to play. A resignation counts as done: the next pass reports it.
-bool WinBoardEngine::thinkAndMove(std::uint32_t startTime) {
-    ThinkLimits limits;
-    limits.mayPlayBook = bookEnabled_;
-    limits.maxDepth = maxDepth_;
-    limits.startTime = startTime;
-    const ThinkResult result = engine_.think(limits, *this, thinking_);
+bool WinBoardEngine::thinkAndMove() {
+    ThinkRequest request;
+    request.mayPlayBook = bookEnabled_;
+    request.limits.depth = maxDepth_;
+    const ThinkResult result = engine_.think(request, thinking_, this);
     // Book and search try moves on the board: the console shows it again.
     boardChanged_ = true;
     if (!result.fromBook && shouldResign()) {
@@ -83,12 +78,7 @@ bool WinBoardEngine::thinkAndMove(std::uint32_t startTime) {
 
 // The search's budget, traced at the console; a weakened level takes its
 // thinking time from the same budget.
-std::uint32_t WinBoardEngine::timeLimit() {
-    budget_ = timeBudget();
-    return budget_;
-}
-
-std::uint32_t WinBoardEngine::levelBudget() { return budget_; }
+std::uint32_t WinBoardEngine::timeLimit() { return timeBudget(); }
 
 // Once an end has been reported, no further end is (until `new`): a
 // resignation then could never be reported, the engine would stay on move
@@ -102,7 +92,7 @@ std::uint32_t WinBoardEngine::timeBudget() {
         std::printf("baseTime = %ld\n", 100L * timeControl_.baseTime);
         std::printf("increment = %ld\n", 100L * timeControl_.increment);
     }
-    const std::uint32_t used = engine_.clock().read();
+    const std::uint32_t used = engine_.thinkingTime();
     if (!xboardMode_) std::printf("engineTime = %ld\n", static_cast<long>(used));
     remaining_ = remainingTime(allottedTime(timeControl_, plyCount), used);
     if (!xboardMode_) std::printf("remaining = %ld\n", static_cast<long>(remaining_));

@@ -53,7 +53,6 @@ void WinBoardEngine::handlePersonToMove() {
 void WinBoardEngine::setForceMode() {
     forceMode_ = true;
     engineSide_ = NO_SIDE;
-    engine_.clock().stop();
 }
 
 void WinBoardEngine::showBoardIfChanged() {

@@ -112,11 +112,10 @@ private:
 
     // turn.cpp
     void handleEngineToMove();
-    bool thinkAndMove(std::uint32_t startTime);
+    bool thinkAndMove();
     bool shouldResign() const;
     std::uint32_t timeBudget();
     std::uint32_t timeLimit() override;
-    std::uint32_t levelBudget() override;
     void handleUserMove(const char* token, bool& recognized);
     void checkEndOfGame();
     void reportEnd(GameStatus status);
@@ -151,11 +150,10 @@ private:
     std::uint8_t engineSide_ = BLACK;
     Colour editColour_ = WHITE;
     std::uint8_t editSideToMove_ = NO_SIDE;
-    std::uint16_t maxDepth_ = DEFAULT_MAX_DEPTH;
+    std::uint16_t maxDepth_ = MAX_SEARCH_DEPTH;
     TimeControl timeControl_;
     std::uint32_t remaining_ = 0;
     std::uint16_t movesToGo_ = 0;
-    std::uint32_t budget_ = 0;  // of the turn being played
 
     // The batch files being run, outermost first: a file found among them
     // would run itself without end.

@@ -14,6 +14,7 @@
 #include "search/clock.h"
 #include "search/searcher.h"
 #include "support/position.h"
+#include "support/search_limits.h"
 
 namespace {
 
@@ -123,10 +124,11 @@ TEST(Clock, ASourceSetBackDoesNotEndASearch) {
         searcher->renewTable();
         markEndOfGame(*game, generator);
         clock.start();
-        searcher->findBestMove(DEPTH, clock.read(), TIME_LIMIT);
+        const std::uint32_t start = clock.read();
+        searcher->findBestMove(limitsOf(DEPTH, start, TIME_LIMIT));
         Outcome outcome;
         outcome.nodes = searcher->statistics.nodes;
-        outcome.elapsed = searcher->elapsedTime();
+        outcome.elapsed = clock.read() - start;
         outcome.reads = script.reads;
         return outcome;
     };

@@ -19,10 +19,10 @@
 #include "movegen/game_end.h"
 #include "search/searcher.h"
 #include "support/position.h"
+#include "support/search_limits.h"
 
 namespace {
 
-constexpr std::uint32_t NO_TIME_LIMIT = 1u << 30;
 constexpr std::uint16_t TEST_HASH_MB = 1;
 constexpr unsigned TEST_SEED = 1;
 
@@ -32,6 +32,7 @@ struct SearchFixture {
     TranspositionTable table{TEST_HASH_MB};
     std::unique_ptr<Searcher> searcher;
     MoveGenerator generator;
+    SearchLimits limits;  // lines and root moves for the searches
 
     SearchFixture() {
         seedRandom(TEST_SEED);
@@ -44,7 +45,10 @@ struct SearchFixture {
         markEndOfGame(*game, generator);
     }
     std::string search(int depth, std::uint32_t timeLimit = NO_TIME_LIMIT) {
-        searcher->findBestMove(static_cast<std::uint16_t>(depth), clock.read(), timeLimit);
+        limits.depth = static_cast<std::uint16_t>(depth);
+        limits.startTime = clock.read();
+        limits.hardTime = timeLimit;
+        searcher->findBestMove(limits);
         return searcher->bestMove.isEmpty() ? std::string() : std::string(moveToText(searcher->bestMove));
     }
     // The thinking output of one search, as the console shows it after `post`.
@@ -196,10 +200,10 @@ TEST(Search, NodeCountsAreReproducible) {
     EXPECT_EQ(moveToText(g.searcher->bestMove), move);
 }
 
-// Several lines and chosen root moves are off by default: a search that
-// used them changes nothing of the next default search (same nodes, same
-// move); chosen moves bound the result, and chosen moves the position does
-// not have leave every move to the search.
+// Several lines and chosen root moves belong to the search that asks for
+// them: the next default search is unchanged (same nodes, same move);
+// chosen moves bound the result, and chosen moves the position does not
+// have leave every move to the search.
 TEST(Search, LinesAndChosenMovesLeaveTheDefaultSearchAlone) {
     const char* const fen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w";
     SearchFixture f;
@@ -210,20 +214,20 @@ TEST(Search, LinesAndChosenMovesLeaveTheDefaultSearchAlone) {
     const Move chosen[] = {makeMoveRecord(squareOf(1, 2), squareOf(1, 3)),
                            makeMoveRecord(squareOf(8, 2), squareOf(8, 3))};
     f.setUp(fen);
-    f.searcher->setLineCount(3);
-    f.searcher->setRootMoves(chosen, 2);
+    f.limits.lines = 3;
+    f.limits.rootMoves = {chosen[0], chosen[1]};
+    f.limits.rootMoveCount = 2;
     const std::string restricted = f.search(5);
     EXPECT_TRUE(restricted == "a2a3" || restricted == "h2h3") << restricted;
 
-    f.searcher->setLineCount(1);
-    f.searcher->setRootMoves(nullptr, 0);
+    f.limits = SearchLimits{};
     f.setUp(fen);
     EXPECT_EQ(f.search(5), plainMove);
     EXPECT_EQ(f.searcher->statistics.nodes, plainNodes);
 
     // e1e8: no move of this position.
-    const Move foreign[] = {makeMoveRecord(squareOf(5, 1), squareOf(5, 8))};
-    f.searcher->setRootMoves(foreign, 1);
+    f.limits.rootMoves = {makeMoveRecord(squareOf(5, 1), squareOf(5, 8))};
+    f.limits.rootMoveCount = 1;
     f.setUp(fen);
     EXPECT_EQ(f.search(5), plainMove);
     EXPECT_EQ(f.searcher->statistics.nodes, plainNodes);

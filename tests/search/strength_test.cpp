@@ -15,10 +15,10 @@
 #include "movegen/game_end.h"
 #include "search/strength.h"
 #include "support/position.h"
+#include "support/search_limits.h"
 
 namespace {
 
-constexpr std::uint32_t NO_TIME_LIMIT = 1u << 30;
 constexpr std::uint16_t TEST_HASH_MB = 1;
 constexpr unsigned TEST_SEED = 1;
 constexpr int DRAW_RANGE = 0x8000;
@@ -113,15 +113,14 @@ struct LevelFixture {
     // The level's search and choice, as the front ends make them (full
     // strength to a fixed depth: the tests have no clock).
     std::string levelMove(const LevelSetting& level) {
-        searcher->setLineCount(level.lines);
-        searcher->setNodeLimit(level.nodes);
-        searcher->findBestMove(std::min<std::uint16_t>(level.depth, FULL_STRENGTH_DEPTH), clock.read(), NO_TIME_LIMIT);
-        searcher->setLineCount(1);
-        searcher->setNodeLimit(NO_NODE_LIMIT);
+        SearchLimits limits = limitsOf(std::min<std::uint16_t>(level.depth, FULL_STRENGTH_DEPTH), clock.read());
+        limits.lines = level.lines;
+        limits.nodes = level.nodes;
+        searcher->findBestMove(limits);
         return moveToText(chooseLevelMove(*searcher, level, drawRandom15));
     }
     std::string fullStrengthMove() {
-        searcher->findBestMove(FULL_STRENGTH_DEPTH, clock.read(), NO_TIME_LIMIT);
+        searcher->findBestMove(limitsOf(FULL_STRENGTH_DEPTH, clock.read(), NO_TIME_LIMIT));
         return moveToText(searcher->bestMove);
     }
     // The mover's score after `move`, by a short search from the reply's side.
@@ -129,7 +128,7 @@ struct LevelFixture {
         if (!makeMoveFromText(*game, move.c_str())) return -INFINITE_SCORE;
         searcher->renewTable();
         markEndOfGame(*game, generator);
-        searcher->findBestMove(JUDGING_DEPTH, clock.read(), NO_TIME_LIMIT);
+        searcher->findBestMove(limitsOf(JUDGING_DEPTH, clock.read(), NO_TIME_LIMIT));
         const int score = -searcher->rootScore;
         game->takeBack();
         searcher->renewTable();

@@ -14,6 +14,7 @@
 #include "movegen/game_end.h"
 #include "search/searcher.h"
 #include "support/position.h"
+#include "support/search_limits.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(TranspositionTable, CollisionsAndStaleEntries) {
     TableFixture clean;
     ASSERT_TRUE(setUpPosition(*clean.game, fen));
     markEndOfGame(*clean.game, clean.generator);
-    clean.searcher->findBestMove(depth, 0, 1u << 30);
+    clean.searcher->findBestMove(limitsOf(depth, 0, 1u << 30));
     const std::string cleanMove = moveToText(clean.searcher->bestMove);
     ASSERT_EQ(cleanMove, "d2d5");
 
@@ -191,19 +192,19 @@ TEST(TranspositionTable, CollisionsAndStaleEntries) {
     markEndOfGame(*f.game, f.generator);
     // Black to move after Rxd5: a move from an empty square cannot be played.
     plantEntry(*f.game, *f.searcher, "d2d5", makeMoveRecord(B7, B6), 5000);
-    f.searcher->findBestMove(depth, 0, 1u << 30);
+    f.searcher->findBestMove(limitsOf(depth, 0, 1u << 30));
     EXPECT_GE(f.searcher->statistics.hashColl, 1u);
     EXPECT_EQ(moveToText(f.searcher->bestMove), cleanMove);
     EXPECT_EQ(f.searcher->rootScore, clean.searcher->rootScore);
 
     // A playable move with a lying score: black "wins" after Rxd5.
     plantEntry(*f.game, *f.searcher, "d2d5", makeMoveRecord(E8, E7), 5000);
-    f.searcher->findBestMove(depth, 0, 1u << 30);
+    f.searcher->findBestMove(limitsOf(depth, 0, 1u << 30));
     EXPECT_NE(moveToText(f.searcher->bestMove), cleanMove);
 
     f.searcher->renewTable();
     EXPECT_EQ(f.searcher->table().usedEntries(), 0u);
-    f.searcher->findBestMove(depth, 0, 1u << 30);
+    f.searcher->findBestMove(limitsOf(depth, 0, 1u << 30));
     EXPECT_EQ(moveToText(f.searcher->bestMove), cleanMove);
     EXPECT_EQ(f.searcher->rootScore, clean.searcher->rootScore);
     EXPECT_EQ(f.searcher->statistics.nodes, clean.searcher->statistics.nodes);

@@ -24,7 +24,9 @@
 #include "search/searcher.h"
 #include "search/tablebase_root.h"
 #include "search/tablebases.h"
+#include "search/threads.h"
 #include "support/position.h"
+#include "support/search_limits.h"
 
 #ifdef KESTROVE_HAVE_GAVIOTA
 #include <gtb-probe.h>
@@ -33,7 +35,6 @@
 namespace {
 
 const char* const TABLE_FOLDER = "/usr/share/gaviotatb/gtb4";
-constexpr std::uint32_t NO_TIME_LIMIT = 1u << 30;
 constexpr std::uint16_t TEST_HASH_MB = 1;
 constexpr int LIBRARY_CACHE_MB = 4;
 constexpr int SEARCH_DEPTH = 4;
@@ -206,7 +207,7 @@ TEST_F(Tablebase, SearchScoresMatesFromTheTables) {
     for (const char* fen : {"8/8/8/8/8/2k5/1R6/K7 w - - 0 1", "8/8/8/5k2/8/8/1Q6/K7 w - - 0 1"}) {
         setUp(fen);
         const LibraryValue expected = oracle(fenOf(*game));
-        searcher->findBestMove(SEARCH_DEPTH, clock.read(), NO_TIME_LIMIT);
+        searcher->findBestMove(limitsOf(SEARCH_DEPTH, clock.read(), NO_TIME_LIMIT));
         EXPECT_EQ(searcher->rootScore, expectedScore(expected.value)) << fen;
         EXPECT_GT(searcher->statistics.tbHits, 0u) << fen;
         // The move keeps the mate one ply shorter.
@@ -247,7 +248,7 @@ TEST_F(Tablebase, KingPawnEndingsTheRulesMisjudge) {
         ASSERT_TRUE(chooseTablebaseMove(*game, generator, tables, nullptr, 0, choice)) << c.fen;
         EXPECT_EQ(choice.score, expectedScore(truth.value)) << c.fen;
         // A single legal move is played without a search.
-        searcher->findBestMove(SEARCH_DEPTH, clock.read(), NO_TIME_LIMIT);
+        searcher->findBestMove(limitsOf(SEARCH_DEPTH, clock.read(), NO_TIME_LIMIT));
         if (searcher->legalRootMoves() > 1) {
             EXPECT_EQ(searcher->rootScore, expectedScore(truth.value)) << c.fen;
         }
@@ -270,7 +271,7 @@ TEST_F(Tablebase, MinorPieceEndingsAreDraws) {
         TablebaseRootMove choice;
         ASSERT_TRUE(chooseTablebaseMove(*game, generator, tables, nullptr, 0, choice)) << fen;
         EXPECT_EQ(choice.score, 0) << fen;
-        searcher->findBestMove(SEARCH_DEPTH, clock.read(), NO_TIME_LIMIT);
+        searcher->findBestMove(limitsOf(SEARCH_DEPTH, clock.read(), NO_TIME_LIMIT));
         EXPECT_EQ(searcher->rootScore, 0) << fen;
     }
 }
@@ -336,4 +337,19 @@ TEST_F(Tablebase, FoldersWithoutTablesAreNamed) {
         EXPECT_EQ(tables.maxPieces(), c.loads ? 3 : 0) << c.paths;
     }
     std::filesystem::remove_all(empty);
+}
+
+// With helpers, every thread asks the tables below the root, and the
+// reports count their hits too.
+TEST_F(Tablebase, EveryThreadProbesTheTables) {
+    SearchThreads threads(*game, table, clock);
+    threads.setCount(2);
+    threads.setTablebases(&tables);
+    // Rook against knight: every capture of the knight is a table position.
+    setUp("8/8/8/3n4/8/2k5/1R6/K7 w - - 0 1");
+    SearchLimits limits = limitsOf(SEARCH_DEPTH + 4);
+    limits.rootFromTablebases = false;
+    threads.search(limits, nullptr);
+    EXPECT_GT(threads.main().statistics.tbHits, 0u);
+    EXPECT_GT(threads.helperWork().tbHits, 0u);
 }

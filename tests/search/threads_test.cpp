@@ -1,6 +1,6 @@
 // Several search threads: the shared table under concurrent stores and
-// probes, the copy of the game a helper searches, and the main search with
-// helpers (results, summed nodes, stop, helpers changed between searches).
+// probes, the copy of the game a helper searches, and the search entry with
+// helpers (results, summed nodes, stop, threads changed between searches).
 // The search with several threads is not deterministic: these tests check
 // what must hold, never a node count.
 #include <gtest/gtest.h>
@@ -17,14 +17,14 @@
 #include "board/notation.h"
 #include "movegen/game_end.h"
 #include "movegen/legal_moves.h"
-#include "search/helper_threads.h"
 #include "search/perft.h"
 #include "search/searcher.h"
+#include "search/threads.h"
 #include "support/position.h"
+#include "support/search_limits.h"
 
 namespace {
 
-constexpr std::uint32_t NO_TIME_LIMIT = 1u << 30;
 constexpr std::uint16_t TEST_HASH_MB = 1;
 constexpr unsigned TEST_SEED = 1;
 constexpr std::uint16_t DEEPEST = 60;
@@ -111,34 +111,55 @@ TEST(GameCopy, KeepsThePositionAndItsHistory) {
     }
 }
 
-// A main search with helpers on one table, as the engine runs it.
+// The search threads on one table, as the engine runs them.
 struct TeamFixture {
     std::unique_ptr<Game> game = std::make_unique<Game>();
     Clock clock;
     TranspositionTable table{TEST_HASH_MB};
-    std::unique_ptr<Searcher> searcher;
-    HelperThreads helpers{table};
+    std::unique_ptr<SearchThreads> threads;
     MoveGenerator generator;
 
     explicit TeamFixture(int helperCount) {
         std::srand(TEST_SEED);
         initKeys();
-        searcher = std::make_unique<Searcher>(*game, table, clock);
-        helpers.setCount(helperCount);
+        threads = std::make_unique<SearchThreads>(*game, table, clock);
+        threads->setCount(1 + helperCount);
     }
     void setUp(const std::string& fen) {
         ASSERT_TRUE(setUpPosition(*game, fen)) << fen;
-        searcher->renewTable();
+        threads->main().renewTable();
         markEndOfGame(*game, generator);
     }
-    std::string search(int depth) {
-        searcher->setHelpers(&helpers);
-        helpers.start(*game, static_cast<std::uint16_t>(depth), nullptr, 0);
-        searcher->findBestMove(static_cast<std::uint16_t>(depth), clock.read(), NO_TIME_LIMIT);
-        helpers.stop();
-        searcher->setHelpers(nullptr);
-        return searcher->bestMove.isEmpty() ? std::string() : std::string(moveToText(searcher->bestMove));
+    std::string search(const SearchLimits& limits, SearchListener* listener = nullptr) {
+        const SearchResult result = threads->search(limits, listener);
+        return result.best.isEmpty() ? std::string() : std::string(moveToText(result.best));
     }
+    std::string search(int depth) { return search(limitsOf(depth)); }
+};
+
+// Hears the reports of a search and stops it once the helpers have
+// published work, or never.
+class ReportLog final : public SearchListener {
+public:
+    explicit ReportLog(const SearchThreads& threads, bool stopOnHelperWork = false)
+        : threads_(threads),
+          stopOnHelperWork_(stopOnHelperWork) {}
+    bool shouldStop(std::uint64_t) override { return stopOnHelperWork_ && threads_.helperWork().nodes > 0; }
+    void rootMoveImproved(const SearchReport&) override {}
+    void passCompleted(const SearchReport&, const SearchStatistics&) override {}
+    void iterationCompleted(const SearchReport& report) override {
+        reported.push_back(report.nodes);
+        own.push_back(threads_.main().statistics.nodes);
+    }
+    void rootMoveStarted(const Move&, int, std::uint32_t) override {}
+    void nodesCounted(const SearchStatistics&, std::uint32_t) override {}
+
+    std::vector<std::uint64_t> reported;  // the nodes each iteration's report gave
+    std::vector<std::uint64_t> own;       // the main search's own then
+
+private:
+    const SearchThreads& threads_;
+    bool stopOnHelperWork_;
 };
 
 TEST(SearchThreads, FindTheMatesAndTheMaterial) {
@@ -159,8 +180,8 @@ TEST(SearchThreads, FindTheMatesAndTheMaterial) {
             TeamFixture f(helperCount);
             f.setUp(c.fen);
             EXPECT_EQ(f.search(8), c.move) << c.fen << " with " << helperCount << " helpers";
-            EXPECT_GE(f.searcher->rootScore, c.minScore) << c.fen;
-            EXPECT_LE(f.searcher->rootScore, c.maxScore) << c.fen;
+            EXPECT_GE(f.threads->main().rootScore, c.minScore) << c.fen;
+            EXPECT_LE(f.threads->main().rootScore, c.maxScore) << c.fen;
         }
     }
 }
@@ -169,32 +190,40 @@ TEST(SearchThreads, FindTheMatesAndTheMaterial) {
 TEST(SearchThreads, ReportsSumTheNodesOfEveryThread) {
     TeamFixture f(1);
     f.setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w");
-    f.search(7);
-    EXPECT_GT(f.helpers.nodes(), 0u);
-    f.searcher->setHelpers(&f.helpers);
-    EXPECT_EQ(f.searcher->totalNodes(), f.searcher->statistics.nodes + f.helpers.nodes());
-    f.searcher->setHelpers(nullptr);
-    EXPECT_EQ(f.searcher->totalNodes(), f.searcher->statistics.nodes);
+    ReportLog log(*f.threads);
+    f.search(limitsOf(8), &log);
+    EXPECT_GT(f.threads->helperWork().nodes, 0u);
+    ASSERT_FALSE(log.reported.empty());
+    bool helped = false;
+    for (std::size_t i = 0; i < log.reported.size(); ++i) {
+        EXPECT_GE(log.reported[i], log.own[i]);
+        helped = helped || log.reported[i] > log.own[i];
+    }
+    EXPECT_TRUE(helped);
+    // Alone, the reports are the main search's own count.
+    f.threads->setCount(1);
+    ReportLog alone(*f.threads);
+    f.search(limitsOf(6), &alone);
+    EXPECT_EQ(alone.reported, alone.own);
 }
 
-// Helpers searching without a depth in sight stop at the signal, and count
-// nothing more once stopped; a start after that searches again.
+// Helpers searching without a depth in sight stop with the main search,
+// count nothing more once stopped, and search again at the next start.
 TEST(SearchThreads, StopEndsHelpersWithoutALimit) {
     TeamFixture f(2);
-    ASSERT_EQ(f.helpers.count(), 2);
+    ASSERT_EQ(f.threads->count(), 3);
     f.setUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w");
     for (int round = 0; round < 3; ++round) {
-        f.helpers.start(*f.game, DEEPEST, nullptr, 0);
-        while (f.helpers.nodes() == 0) std::this_thread::yield();
-        f.helpers.stop();
-        const std::uint64_t stopped = f.helpers.nodes();
+        ReportLog stopper(*f.threads, true);
+        EXPECT_FALSE(f.search(limitsOf(DEEPEST), &stopper).empty());
+        const std::uint64_t stopped = f.threads->helperWork().nodes;
         EXPECT_GT(stopped, 0u);
         std::this_thread::yield();
-        EXPECT_EQ(f.helpers.nodes(), stopped);
+        EXPECT_EQ(f.threads->helperWork().nodes, stopped);
     }
 }
 
-// Helpers come and go between searches, and the table may be resized between
+// Threads come and go between searches, and the table may be resized between
 // them: every search still ends with a legal move.
 TEST(SearchThreads, HelpersAndTableChangeBetweenSearches) {
     TeamFixture f(1);
@@ -202,9 +231,8 @@ TEST(SearchThreads, HelpersAndTableChangeBetweenSearches) {
     const int counts[] = {2, 0, 3, 1, 1, 0, 2};
     std::uint32_t tableMB = 1;
     for (const int helperCount : counts) {
-        f.helpers.setCount(helperCount);
-        EXPECT_EQ(f.helpers.count(), helperCount);
-        f.helpers.stop();
+        f.threads->setCount(1 + helperCount);
+        EXPECT_EQ(f.threads->count(), 1 + helperCount);
         f.table.resize(tableMB);
         tableMB = tableMB % 4 + 1;
         f.setUp(fen);
@@ -213,26 +241,39 @@ TEST(SearchThreads, HelpersAndTableChangeBetweenSearches) {
     }
 }
 
-// Only the chosen root moves are searched, by every thread.
-TEST(SearchThreads, KeepToTheChosenRootMoves) {
+// Only the chosen root moves are searched, by every thread; a search told
+// to use fewer threads leaves the other helpers idle.
+TEST(SearchThreads, KeepToTheChosenRootMovesAndThreads) {
     TeamFixture f(2);
     f.setUp("4k3/8/8/3q4/8/8/3R4/4K3 w");
-    Move chosen[2] = {};
+    SearchLimits limits = limitsOf(6);
     for (const Move& m : legalMoves(*f.game, f.generator)) {
         const std::string text = moveToText(m);
-        if (text == "e1f2") chosen[0] = m;
-        if (text == "e1e2") chosen[1] = m;
+        if (text == "e1f2" || text == "e1e2") limits.rootMoves[static_cast<std::size_t>(limits.rootMoveCount++)] = m;
     }
-    ASSERT_FALSE(chosen[0].isEmpty());
-    ASSERT_FALSE(chosen[1].isEmpty());
-    f.searcher->setRootMoves(chosen, 2);
-    f.searcher->setHelpers(&f.helpers);
-    f.helpers.start(*f.game, 6, chosen, 2);
-    f.searcher->findBestMove(6, f.clock.read(), NO_TIME_LIMIT);
-    f.helpers.stop();
-    f.searcher->setHelpers(nullptr);
-    const std::string move = moveToText(f.searcher->bestMove);
+    ASSERT_EQ(limits.rootMoveCount, 2);
+    const std::string move = f.search(limits);
     EXPECT_TRUE(move == "e1f2" || move == "e1e2") << move;
+    limits.threads = 1;
+    EXPECT_FALSE(f.search(limits).empty());
+    EXPECT_EQ(f.threads->helperWork().nodes, 0u);
+}
+
+// The helpers' depths: the first two alternate single depths out of phase,
+// none skips the first depths or the last one.
+TEST(SearchThreads, HelpersSpreadOverTheDepths) {
+    const DepthSkip first{1, 1};
+    const DepthSkip second{1, 0};
+    constexpr int LAST = 12;
+    for (int depth = 1; depth <= LAST; ++depth) {
+        if (depth < 3 || depth == LAST) {
+            EXPECT_FALSE(first.skips(depth, LAST)) << depth;
+            EXPECT_FALSE(second.skips(depth, LAST)) << depth;
+        } else {
+            EXPECT_NE(first.skips(depth, LAST), second.skips(depth, LAST)) << depth;
+        }
+        EXPECT_FALSE(DepthSkip{}.skips(depth, LAST)) << depth;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#include "search/threads.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <system_error>
+
+#include "board/notation.h"
+#include "search/tablebase_root.h"
+
+namespace {
+
+// Which depths each helper leaves out: helper i takes row i - 1 modulo the
+// table's size. The first helpers alternate single depths (one of them
+// always a depth ahead of the main search); later ones skip longer runs at
+// different phases.
+constexpr std::array<DepthSkip, 20> HELPER_DEPTH_SKIPS{{
+    {1, 1}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3},
+    {3, 4}, {3, 5}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7},
+}};
+
+// A principal variation of one move: a space, "e7e8q" and its NUL.
+constexpr std::size_t PV_TEXT_SIZE = 8;
+
+}  // namespace
+
+SearchThreads::SearchThreads(Game& game, TranspositionTable& table, Clock& clock)
+    : game_(game), table_(table), clock_(clock), main_(game, table, clock), mainStop_(clock) {
+    main_.setStopPolicy(&mainStop_);
+    mainStop_.setHelperWork(&helperWork_);
+}
+
+SearchThreads::~SearchThreads() { endHelpers(); }
+
+void SearchThreads::endHelpers() {
+    stopHelpers();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    for (auto& helper : helpers_) helper->thread.join();
+    helpers_.clear();
+    quit_ = false;
+}
+
+void SearchThreads::setCount(int threads) {
+    const int helpers = std::clamp(threads, 1, MAX_SEARCH_THREADS) - 1;
+    if (helpers + 1 == count()) return;
+    endHelpers();
+    helpers_.reserve(static_cast<std::size_t>(helpers));
+    for (int i = 0; i < helpers; ++i) {
+        auto helper = std::make_unique<Helper>();
+        helper->game = std::make_unique<Game>();
+        helper->searcher = std::make_unique<Searcher>(*helper->game, table_, helper->clock);
+        helper->stop = std::make_unique<SignalStop>(helperWork_, stopSignal_);
+        helper->searcher->setStopPolicy(helper->stop.get());
+        helper->searcher->setTablebases(tablebases_);
+        helper->skip = HELPER_DEPTH_SKIPS[static_cast<std::size_t>(i) % HELPER_DEPTH_SKIPS.size()];
+        helper->index = i;
+        Helper& h = *helper;
+        try {
+            std::lock_guard<std::mutex> lock(mutex_);
+            h.thread = std::thread(&SearchThreads::run, this, std::ref(h), generation_);
+        } catch (const std::system_error&) {
+            break;
+        }
+        helpers_.push_back(std::move(helper));
+    }
+}
+
+void SearchThreads::setTablebases(const Tablebases* tablebases) {
+    // No helper may be probing the tables while they change.
+    stopHelpers();
+    tablebases_ = tablebases;
+    main_.setTablebases(tablebases);
+    for (auto& helper : helpers_) helper->searcher->setTablebases(tablebases);
+}
+
+SearchResult SearchThreads::search(const SearchLimits& limits, SearchListener* listener) {
+    SearchResult result;
+    if (playFromTablebases(limits, listener, result)) return result;
+    const int helpers = std::min(count(), std::max(limits.threads, 1)) - 1;
+    startHelpers(limits, helpers);
+    main_.setListener(listener);
+    main_.findBestMove(limits);
+    main_.setListener(nullptr);
+    stopHelpers();
+    // The move is the main search's: the one the front end hears, which
+    // profits from the helpers' entries in the shared table. (Voting among
+    // the threads' results would need match evidence to beat this.)
+    result.best = main_.bestMove;
+    result.score = main_.rootScore;
+    result.rootEval = main_.rootEval;
+    return result;
+}
+
+// At the root of a single line, a position the tablebases know needs no
+// search: the move that keeps the best result, reported as one line with
+// its exact score. Several lines asked for are left to the search, which
+// asks the tables below the root.
+bool SearchThreads::playFromTablebases(const SearchLimits& limits, SearchListener* listener, SearchResult& result) {
+    if (tablebases_ == nullptr || tablebases_->maxPieces() == 0 || !limits.rootFromTablebases || limits.lines > 1) {
+        return false;
+    }
+    TablebaseRootMove choice;
+    if (!chooseTablebaseMove(game_, generator_, *tablebases_, limits.rootMoves.data(), limits.rootMoveCount, choice)) {
+        return false;
+    }
+    // The main search keeps nothing of an earlier position: no line, no move.
+    main_.clearSearch();
+    result.best = choice.move;
+    result.score = choice.score;
+    result.fromTablebases = true;
+    if (listener == nullptr) return true;
+    SearchStatistics statistics;
+    statistics.tbHits = static_cast<std::uint64_t>(choice.probes);
+    std::array<char, PV_TEXT_SIZE> pv{};
+    std::snprintf(pv.data(), pv.size(), " %s", moveToText(game_, choice.move));
+    SearchReport report;
+    report.depth = 1;
+    report.score = choice.score;
+    report.elapsed = clock_.read() - limits.startTime;
+    report.pv = pv.data();
+    report.bestMove = choice.move;
+    report.tbHits = statistics.tbHits;
+    listener->passCompleted(report, statistics);
+    listener->iterationCompleted(report);
+    return true;
+}
+
+// Every helper starts searching a copy of the root within the limits' depth,
+// root moves and lines, until the main search stops it: helpers never read
+// the clock nor stop at a node count of their own.
+void SearchThreads::startHelpers(const SearchLimits& limits, int helpers) {
+    helperWork_.clear();
+    stopSignal_.store(false, std::memory_order_relaxed);
+    if (helpers <= 0) return;
+    {
+        // Every helper is idle: its game and searcher are ours to set.
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int i = 0; i < helpers; ++i) helpers_[static_cast<std::size_t>(i)]->game->copyPositionFrom(game_);
+        helperLimits_ = limits;
+        helperLimits_.startTime = 0;
+        helperLimits_.softTime = NO_TIME_LIMIT;
+        helperLimits_.hardTime = NO_TIME_LIMIT;
+        helperLimits_.nodes = NO_NODE_LIMIT;
+        helperLimits_.infinite = true;
+        helperLimits_.ponder = false;
+        // Helpers fill the table; the lines and the mate the front end hears
+        // are the main search's.
+        helperLimits_.lines = 1;
+        helperLimits_.mate = 0;
+        activeHelpers_ = helpers;
+        busy_ = helpers;
+        ++generation_;
+    }
+    wake_.notify_all();
+}
+
+void SearchThreads::run(Helper& helper, std::uint64_t seenGeneration) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return quit_ || generation_ != seenGeneration; });
+        if (quit_) return;
+        seenGeneration = generation_;
+        if (helper.index >= activeHelpers_) continue;
+        lock.unlock();
+        helper.searcher->findBestMove(helperLimits_, helper.skip);
+        helper.stop->publish(helper.searcher->statistics);
+        lock.lock();
+        if (--busy_ == 0) idle_.notify_all();
+    }
+}
+
+// Signals every helper to stop (each polls the signal at its periodic check,
+// every few thousand nodes) and returns once all are idle.
+void SearchThreads::stopHelpers() {
+    stopSignal_.store(true, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return busy_ == 0; });
+}
