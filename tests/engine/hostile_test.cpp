@@ -16,9 +16,9 @@
 #include "board/game.h"
 #include "board/keys.h"
 #include "board/notation.h"
-#include "engine_process.h"
 #include "movegen/generator.h"
 #include "movegen/legal_moves.h"
+#include "support/engine_process.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/config_text.h"
 #include "engine/core/config.h"
+#include "engine/core/config_text.h"
 #include "engine/winboard/output.h"
-#include "engine_process.h"
 #include "search/tablebases.h"
+#include "support/engine_process.h"
 
 namespace {
 

@@ -65,7 +65,7 @@ private:
 
 struct ThinkRow {
     const char* name;
-    const char* fen;  // empty: the initial position
+    const char* fen;                                      // empty: the initial position
     std::function<bool(Engine&, ThinkRequest&)> prepare;  // false: skip the row here
     std::function<void(Engine&, const ThinkResult&, const Heard&)> check;
 };
@@ -74,8 +74,7 @@ std::string textOf(const Engine& engine, const Move& m) { return m.isEmpty() ? "
 
 TEST(EngineThink, ChoosesFromTheRightSource) {
     const ThinkRow rows[] = {
-        {"TheBookAnswersWithoutASearch", "",
-         [](Engine&, ThinkRequest&) { return true; },
+        {"TheBookAnswersWithoutASearch", "", [](Engine&, ThinkRequest&) { return true; },
          [](Engine& engine, const ThinkResult& result, const Heard& heard) {
              EXPECT_TRUE(result.fromBook);
              EXPECT_EQ(textOf(engine, result.move), "d2d4");

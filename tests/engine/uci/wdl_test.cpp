@@ -12,8 +12,8 @@
 #include "board/fen.h"
 #include "board/game.h"
 #include "engine/uci/wdl.h"
-#include "engine_process.h"
 #include "search/score.h"
+#include "support/engine_process.h"
 #include "support/position.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/uci/go_limits.h"
-#include "engine_process.h"
 #include "kestrove_version.h"
 #include "search/strength.h"
 #include "search/tablebases.h"
+#include "support/engine_process.h"
 
 namespace {
 

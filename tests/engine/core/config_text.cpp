@@ -1,4 +1,4 @@
-#include "engine/config_text.h"
+#include "engine/core/config_text.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 
 #include "board/fen.h"
 #include "board/keys.h"
-#include "engine_process.h"
 #include "eval/evaluator.h"
+#include "support/engine_process.h"
 
 namespace {
 

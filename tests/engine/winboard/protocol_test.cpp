@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_process.h"
 #include "kestrove_version.h"
+#include "support/engine_process.h"
 
 namespace {
 

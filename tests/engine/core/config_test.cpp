@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/config_text.h"
 #include "engine/core/config.h"
+#include "engine/core/config_text.h"
 #include "engine/winboard/output.h"
 #include "search/strength.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine_process.h"
+#include "support/engine_process.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_process.h"
+#include "support/engine_process.h"
 
 namespace {
 
