@@ -34,8 +34,8 @@ struct SearchLimits {
     // The root moves to search (identity bytes); none for every move.
     std::array<Move, MAX_MOVES_PER_POSITION> rootMoves{};
     int rootMoveCount = 0;
-    bool infinite = false;  // no time limit: the search runs until it is stopped (or its depth)
-    bool ponder = false;    // no time limit until ponderhit
+    bool infinite = false;             // no time limit: the search runs until it is stopped (or its depth)
+    bool ponder = false;               // no time limit until ponderhit
     int threads = MAX_SEARCH_THREADS;  // the most threads the search may use
     // A root the tablebases know is played from them, without a search.
     bool rootFromTablebases = true;

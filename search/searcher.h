@@ -2,13 +2,14 @@
 // fail-soft alpha-beta search with null move, check and pawn-to-seventh
 // extensions, a quiescence search of captures, a transposition table, killer
 // and history ordering. It searches on the game's own records: moves are
-// made and taken back on the same Game. It prints nothing: what a front end
-// shows of a search (thinking lines, statistics, UCI's info lines) it hears
-// through a SearchListener.
+// made and taken back on the same Game. It has one role: the search
+// threads (threads.h) run one or several, each told what ends it by its stop
+// policy (stop_policy.h). It prints nothing: what a front end shows of a
+// search (thinking lines, statistics, UCI's info lines) it hears through a
+// SearchListener.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 

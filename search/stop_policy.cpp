@@ -12,8 +12,7 @@ void SharedWork::add(std::uint64_t nodes, int selDepth, std::uint64_t tbHits) {
     nodes_.fetch_add(nodes, std::memory_order_relaxed);
     tbHits_.fetch_add(tbHits, std::memory_order_relaxed);
     int deepest = selDepth_.load(std::memory_order_relaxed);
-    while (selDepth > deepest && !selDepth_.compare_exchange_weak(deepest, selDepth, std::memory_order_relaxed)) {
-    }
+    while (selDepth > deepest && !selDepth_.compare_exchange_weak(deepest, selDepth, std::memory_order_relaxed)) {}
 }
 
 ThreadWork SharedWork::read() const {

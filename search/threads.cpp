@@ -25,7 +25,11 @@ constexpr std::size_t PV_TEXT_SIZE = 8;
 }  // namespace
 
 SearchThreads::SearchThreads(Game& game, TranspositionTable& table, Clock& clock)
-    : game_(game), table_(table), clock_(clock), main_(game, table, clock), mainStop_(clock) {
+    : game_(game),
+      table_(table),
+      clock_(clock),
+      main_(game, table, clock),
+      mainStop_(clock) {
     main_.setStopPolicy(&mainStop_);
     mainStop_.setHelperWork(&helperWork_);
 }

@@ -36,8 +36,8 @@
 
 // What a search found.
 struct SearchResult {
-    Move best{};     // identity bytes; empty when the position had nothing to search
-    int score = 0;   // of the last completed iteration, from the side to move's view
+    Move best{};       // identity bytes; empty when the position had nothing to search
+    int score = 0;     // of the last completed iteration, from the side to move's view
     int rootEval = 0;  // the root's static evaluation (0 when the tablebases chose)
     bool fromTablebases = false;
 };

@@ -109,7 +109,7 @@ const UciEngine::CheckOption UciEngine::checkOptions[] = {
     {"UCI_Chess960", false, &UciEngine::chess960_},
 };
 
-// Threads beyond the first are helpers sharing the table (search/helper_threads.h).
+// Threads beyond the first are helpers sharing the table (search/threads.h).
 const UciEngine::SpinOption UciEngine::spinOptions[] = {
     {"MultiPV", 1, 1, MAX_SEARCH_LINES, &UciEngine::lines_},
     {"Threads", DEFAULT_THREADS, 1, MAX_SEARCH_THREADS, &UciEngine::threads_},
