@@ -12,8 +12,8 @@
 
 #include "board/game.h"
 #include "board/move.h"
-#include "book/line_reader.h"
 #include "movegen/generator.h"
+#include "text/line_reader.h"
 
 // The table is allocated once; a book never holds more positions than this.
 inline constexpr std::uint32_t BOOK_CAPACITY = 100'000;

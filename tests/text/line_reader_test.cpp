@@ -1,4 +1,4 @@
-// The book's line reader: line ends removed, blanks kept, long lines in
+// The program's text line reader: line ends removed, blanks kept, long lines in
 // pieces.
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "book/line_reader.h"
 #include "support/text_lines.h"
+#include "text/line_reader.h"
 
 namespace {
 
