@@ -32,7 +32,7 @@ const std::string LONG_LINE(1500, 'x');
 const std::string PIECE(1023, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
-    Book, LineReader,
+    Text, LineReader,
     testing::Values(ReaderCase{"Empty", "", {}}, ReaderCase{"BlanksAreKept", "   go   \n", {"   go   "}},
                     ReaderCase{"TabIsKept", "go\t\n", {"go\t"}}, ReaderCase{"EmptyLines", "\n\na\n", {"", "", "a"}},
                     ReaderCase{"NoLineFeedAtTheEnd", "a\nb", {"a", "b"}}, ReaderCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
