@@ -20,6 +20,16 @@ namespace {
 // Room for the reduced-table message with two five-digit sizes.
 constexpr int TABLE_MESSAGE_SIZE = 96;
 
+// The book's messages, handed on to the front end as notes to the user.
+class BookMessagesToUser final : public BookMessages {
+public:
+    explicit BookMessagesToUser(UserMessages& messages) : messages_(messages) {}
+    void tell(const char* text) override { messages_.informUser(text); }
+
+private:
+    UserMessages& messages_;
+};
+
 }  // namespace
 
 void tellTableReduced(const TranspositionTable& table, UserMessages& messages) {
@@ -83,7 +93,10 @@ void Engine::setUpStartPosition() {
     renewTable();
 }
 
-bool Engine::loadBook() { return book_->load(dataFolders_.locate(BOOK_FILE_NAME, dataFilePath_)); }
+bool Engine::loadBook(UserMessages& messages) {
+    BookMessagesToUser bookMessages(messages);
+    return book_->load(dataFolders_.locate(BOOK_FILE_NAME, dataFilePath_), bookMessages);
+}
 
 void Engine::setBookFile(const std::string& path, UserMessages& messages) {
     polyglotBook_.close();

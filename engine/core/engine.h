@@ -113,7 +113,8 @@ public:
     // The initial position, with a fresh table.
     void setUpStartPosition();
     // Loads the opening book from the data folders; false when it failed.
-    bool loadBook();
+    // What the book read is told through `messages` as notes.
+    bool loadBook(UserMessages& messages);
 
     // A Polyglot book (.bin) to use in place of the text book; an empty path
     // brings the text book back. A file that cannot serve (missing,

@@ -44,6 +44,7 @@ public:
         std::printf("info string %s\n", text);
         std::fflush(stdout);
     }
+    void informUser(const char* text) override { tellUser(text); }
 };
 
 void refuseNumber(const char* name, std::int64_t min, std::int64_t max, std::int64_t current) {

@@ -19,7 +19,7 @@ void WinBoardEngine::renewTable() {
 }
 
 void WinBoardEngine::announceReducedTable() const {
-    TellUserError messages;
+    WinBoardMessages messages;
     tellTableReduced(engine_.table(), messages);
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The house's layering: every #include of the engine's sources points down,
-# never up, and the search prints nothing (its front ends show what it
-# reports through its listener).
+# never up, and nothing below the front ends prints (they show what the
+# search and the book report).
 #
 #   layer            may include
 #   text             text
@@ -85,14 +85,19 @@ for file in text/*.h text/*.cpp board/*.h board/*.cpp movegen/*.h movegen/*.cpp 
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*[./][^>]*\)>.*/\1/p' "$file")
 done
 
-# Nothing under search/ writes: no printf family, no puts, no streams.
-if grep -nE '\b(f?printf|f?puts|putchar|fwrite|std::cout|std::cerr|std::clog)\b' search/*.h search/*.cpp; then
-  echo "search/ writes output itself: report through the search's listener instead" >&2
-  failures=$((failures + 1))
-fi
+# Nothing below the front ends writes: no printf family, no puts, no
+# streams, not even a debugging dump. The search reports through its
+# listener, the book through its messages; the front ends show them.
+for layer in text board movegen eval search book; do
+  if grep -nE '\b(f?printf|f?puts|f?putc|putchar|fwrite|perror|std::cout|std::cerr|std::clog|stdout|stderr)\b' \
+    "$layer"/*.h "$layer"/*.cpp; then
+    echo "$layer/ writes output itself: only the front ends write (the search tells its listener, the book its messages)" >&2
+    failures=$((failures + 1))
+  fi
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures layering fault(s)" >&2
   exit 1
 fi
-echo "every include points down; system headers only in the platform layer; search/ prints nothing"
+echo "every include points down; system headers only in the platform layer; nothing below the front ends prints"
