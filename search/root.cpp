@@ -4,7 +4,6 @@
 #include <array>
 
 #include "board/attack.h"
-#include "board/notation.h"
 #include "search/helper_threads.h"
 #include "search/searcher.h"
 
@@ -235,7 +234,7 @@ SearchReport Searcher::makeReport(int depth, int score, Bound bound) const {
     report.elapsed = elapsed();
     report.nodes = totalNodes();
     report.hashUseMilliPercent = table_.useMilliPercent();
-    report.pv = pvToString();
+    report.pv = pvTable_[0].data();
     report.selDepth = statistics.selDepth;
     report.tbHits = statistics.tbHits;
     if (helpers_ != nullptr) report.selDepth = std::max(report.selDepth, helpers_->selDepth());
@@ -272,7 +271,7 @@ void Searcher::searchLines(int depth) {
     if (listener_ != nullptr) {
         for (int k = 0; k < linesFound_; ++k) {
             SearchReport report = makeReport(depth, lines_[k].score, EXACT);
-            report.pv = lineToText(game_, lines_[k].pv.data());
+            report.pv = lines_[k].pv.data();
             report.line = k + 1;
             listener_->iterationCompleted(report);
         }

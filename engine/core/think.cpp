@@ -15,8 +15,6 @@ namespace {
 // The engine resigns when the position is this bad and the search found it
 // worse still.
 constexpr std::int16_t RESIGN_EVALUATION = -600;
-// A principal variation of one move: a space, "e7e8q" and its NUL.
-constexpr std::size_t PV_TEXT_SIZE = 8;
 
 }  // namespace
 
@@ -91,8 +89,8 @@ bool Engine::tryTablebaseMove(const ThinkLimits& limits, SearchListener& listene
     search.bestMove = choice.move;
     search.rootScore = static_cast<std::int16_t>(choice.score);
     search.statistics.tbHits = static_cast<std::uint64_t>(choice.probes);
-    std::array<char, PV_TEXT_SIZE> pv{};
-    std::snprintf(pv.data(), pv.size(), " %s", moveToText(*game_, choice.move));
+    std::array<Move, PV_PLIES> pv{};
+    pv[0] = choice.move;
     SearchReport report;
     report.depth = 1;
     report.score = choice.score;

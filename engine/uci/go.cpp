@@ -268,8 +268,8 @@ void UciEngine::sendInfo(const SearchReport& report, bool withHash) const {
                 ms, report.nodes, nodesPerSecond(report.nodes, report.elapsed));
     if (report.tbHits > 0) std::printf(" tbhits %" PRIu64, report.tbHits);
     if (withHash) std::printf(" hashfull %" PRIu64, report.hashUseMilliPercent / HASH_PERMILL_DIVISOR);
-    if (report.pv[0] != '\0') {
-        std::printf(" pv%s\n", report.pv);
+    if (report.pv != nullptr && !report.pv[0].isEmpty()) {
+        std::printf(" pv%s\n", lineToText(game_, report.pv));
     } else {
         std::printf(" pv %s\n", moveToText(game_, search_.bestMove));
     }

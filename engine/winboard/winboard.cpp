@@ -11,7 +11,7 @@ void WinBoardEngine::announceStart() {
     sendFeature("done=0");
 }
 
-WinBoardEngine::WinBoardEngine(Engine& engine) : engine_(engine) { startNewGame(); }
+WinBoardEngine::WinBoardEngine(Engine& engine) : engine_(engine), thinking_(engine.game()) { startNewGame(); }
 
 void WinBoardEngine::renewTable() {
     engine_.renewTable();

@@ -49,7 +49,7 @@ struct SearchFixture {
     }
     // The thinking output of one search, as the console shows it after `post`.
     std::string searchPosted(int depth) {
-        ThinkingOutput thinking;
+        ThinkingOutput thinking(*game);
         thinking.post = true;
         searcher->setListener(&thinking);
         testing::internal::CaptureStdout();
