@@ -87,7 +87,7 @@ OpeningBook::LineEnd OpeningBook::loadLine(const char* line, int lineNumber, Loa
     std::array<char, 8> text{};
     for (int column = 0; column < length; column += MOVE_COLUMN_WIDTH) {
         const bool marked = takeMoveText(line + column, text);
-        if (!isLegalMoveText(game_, text.data())) {
+        if (!isLegalMoveText(game_, text.data(), STANDARD_CASTLING)) {
             tell(messages, "*** found illegal move %s in opening book (line %d, column %d)", text.data(), lineNumber,
                  column);
             break;
@@ -95,7 +95,7 @@ OpeningBook::LineEnd OpeningBook::loadLine(const char* line, int lineNumber, Loa
         // A line of 1,023 characters holds at most 205 moves, well within the
         // game record; the guard keeps that true whatever the buffer becomes.
         if (!game_.hasRoomForPly()) break;
-        makeMoveFromText(game_, text.data());
+        makeMoveFromText(game_, text.data(), STANDARD_CASTLING);
         ++played;
         PlyRecord& ply = game_.current();
         if (markEndOfGame(game_, generator_)) {

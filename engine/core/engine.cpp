@@ -129,13 +129,13 @@ void Engine::loadTablebases(UserMessages& messages) {
 
 bool Engine::checkEndOfGame() { return markEndOfGame(*game_, generator_); }
 
-Move Engine::findLegalMove(const char* text) {
+Move Engine::findLegalMove(const char* text, CastlingNotation notation) {
     // The text may live in the notation's own buffer: read a copy.
     std::array<char, MOVE_TEXT_SIZE> wanted{};
     std::snprintf(wanted.data(), wanted.size(), "%s", text);
     // The legal moves leave the position's list generated for the reader.
     const LegalMoveList legal = legalMoves();
-    const Move* named = findMoveByText(*game_, wanted.data());
+    const Move* named = findMoveByText(*game_, wanted.data(), notation);
     if (named == nullptr) return Move{};
     for (const Move& m : legal) {
         if (m.sameIdentity(*named)) return m;

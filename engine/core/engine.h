@@ -18,6 +18,7 @@
 
 #include "board/game.h"
 #include "board/move.h"
+#include "board/notation.h"
 #include "book/opening_book.h"
 #include "book/polyglot_book.h"
 #include "engine/core/config.h"
@@ -143,8 +144,9 @@ public:
     const char* explainEvaluation(eval::EvalTrace& trace, int& whiteScore);
     // The legal moves of the current position, in generation order.
     LegalMoveList legalMoves() { return ::legalMoves(*game_, generator_); }
-    // The legal move written `text` in coordinate notation; empty when none is.
-    Move findLegalMove(const char* text);
+    // The legal move written `text` in coordinate notation, castling read as
+    // `notation` says; empty when none is.
+    Move findLegalMove(const char* text, CastlingNotation notation);
 
     // One turn's thinking: the book's move when the front end and the level
     // allow one, else a search with the level's limits and the front end's

@@ -18,7 +18,7 @@ int seconds(std::uint32_t elapsed) { return static_cast<int>(elapsed / CENTISECO
 
 // "%2d%c %4d %6ld %16lld %s": depth, mark, score, centiseconds, nodes, line.
 void ThinkingOutput::printThinkingLine(const SearchReport& report, char mark) const {
-    const char* line = report.pv == nullptr ? "" : lineToText(game_, report.pv);
+    const char* line = report.pv == nullptr ? "" : lineToText(game_, report.pv, STANDARD_CASTLING);
     std::printf("%2d%c %4d %6ld %16lld %s\n", report.depth, mark, report.score, static_cast<long>(report.elapsed),
                 static_cast<long long>(report.nodes), line);
     std::fflush(stdout);

@@ -75,7 +75,7 @@ bool WinBoardEngine::thinkAndMove(std::uint32_t startTime) {
         return true;
     }
     if (result.move.isEmpty()) return false;
-    const MoveText text = copyMoveText(moveToText(game(), result.move));
+    const MoveText text = copyMoveText(moveToText(game(), result.move, STANDARD_CASTLING));
     game().makeMove(result.move);
     sendMove(text.data());
     return true;
@@ -114,7 +114,7 @@ std::uint32_t WinBoardEngine::timeBudget() {
 void WinBoardEngine::handleUserMove(const char* token, bool& recognized) {
     recognized = hasMoveForm(token);
     if (!recognized) return;
-    if (!isLegalMoveText(game(), token)) {
+    if (!isLegalMoveText(game(), token, STANDARD_CASTLING)) {
         sendError("Illegal move", token);
         return;
     }
@@ -122,7 +122,7 @@ void WinBoardEngine::handleUserMove(const char* token, bool& recognized) {
         sendError(NO_ROOM_FOR_MOVE, token);
         return;
     }
-    makeMoveFromText(game(), token);
+    makeMoveFromText(game(), token, STANDARD_CASTLING);
     boardChanged_ = true;
 }
 

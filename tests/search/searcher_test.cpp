@@ -60,9 +60,9 @@ struct SearchFixture {
     // The search result is a move of the list whose making leaves the own king safe.
     bool bestMoveIsLegal() {
         const std::string text = moveToText(searcher->bestMove);
-        if (searcher->bestMove.isEmpty() || !isLegalMoveText(*game, text.c_str())) return false;
+        if (searcher->bestMove.isEmpty() || !isLegalMoveText(*game, text.c_str(), STANDARD_CASTLING)) return false;
         const Colour mover = game->current().sideToMove;
-        makeMoveFromText(*game, text.c_str());
+        makeMoveFromText(*game, text.c_str(), STANDARD_CASTLING);
         const Square king = game->board.kingSquare(mover);
         const bool safe = !isAttacked(game->board, king, opponentOf(mover));
         game->takeBack();
