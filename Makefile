@@ -115,7 +115,7 @@ fuzz-fast: ## The fuzz target with UBSan only, for long runs (FUZZ_BUILD=build-f
 	@cmake --build build-fuzz-fast -j $(JOBS) --target fuzz_dispatcher
 
 tidy: build ## clang-tidy over the sources
-	clang-tidy -p $(BUILD) --quiet $(shell ls board/*.cpp movegen/*.cpp search/*.cpp eval/*.cpp book/*.cpp engine/*.cpp engine/*/*.cpp main.cpp 2>/dev/null)
+	clang-tidy -p $(BUILD) --quiet $(shell ls text/*.cpp board/*.cpp movegen/*.cpp search/*.cpp eval/*.cpp book/*.cpp engine/*.cpp engine/*/*.cpp main.cpp 2>/dev/null)
 
 # Every C++ source of the project: engine, tests, benchmarks and fuzz targets.
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)

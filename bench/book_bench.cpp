@@ -70,17 +70,24 @@ void writeSyntheticBook(const std::string& path, std::uint32_t target) {
     }
 }
 
-// Loads the book LOAD_RUNS times (the loader writes its summary each time)
+// The loader's messages, written as the engine writes them at the console.
+class PrintedBookMessages final : public BookMessages {
+public:
+    void tell(const char* text) override { std::printf("info: %s\n", text); }
+};
+
+// Loads the book LOAD_RUNS times (the loader tells its summary each time)
 // and prints the fastest wall-clock and processor times. Processor time is
 // the steadier figure on a shared machine.
 void timeLoads(const char* label, const std::string& path) {
     auto game = std::make_unique<Game>();
     auto book = std::make_unique<OpeningBook>(*game);
+    PrintedBookMessages messages;
     double bestWall = 1e9, bestCpu = 1e9;
     for (int run = 0; run < LOAD_RUNS; ++run) {
         const auto wallStart = std::chrono::steady_clock::now();
         const std::clock_t cpuStart = std::clock();
-        book->load(path.c_str());
+        book->load(path.c_str(), messages);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
         const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         bestWall = std::min(bestWall, wall.count());

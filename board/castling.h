@@ -105,11 +105,6 @@ private:
     static constexpr int max4(int a, int b, int c, int d) { return std::max(std::max(a, b), std::max(c, d)); }
 };
 
-// How castling is written for a front end: the king's step to its
-// destination (e1g1), or the king taking its own rook (e1h1), which Chess960
-// front ends want and which alone is unambiguous in every Chess960 start.
-enum class CastlingNotation : std::uint8_t { KING_STEP, KING_TAKES_ROOK };
-
 struct Board;
 struct PlyRecord;
 

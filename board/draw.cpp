@@ -1,7 +1,6 @@
 #include "board/draw.h"
 
 namespace {
-constexpr int FIFTY_MOVE_PLIES = 100;
 // A position can first repeat four plies later (each side moves out and back).
 constexpr int MIN_REPETITION_DISTANCE = 4;
 }  // namespace

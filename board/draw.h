@@ -5,6 +5,11 @@
 
 #include "board/game.h"
 
+// The fifty-move rule: a game is drawn once this many plies have passed
+// without a capture or a pawn move. The rule's one home: the FEN reader, the
+// evaluation and the tablebases count against it too.
+inline constexpr int FIFTY_MOVE_PLIES = 100;
+
 // Result codes of gameStatus, in the order they are tested.
 enum GameStatus : int {
     GAME_ON = 0,
@@ -26,5 +31,5 @@ bool checkRepetition(Game& game, PlyRecord& n, int repetitionDistance);
 const PlyRecord* findRepetition(const Game& game, const PlyRecord& n, int ply, int& distance);
 bool isSamePosition(const PlyRecord& a, const PlyRecord& b);
 bool isInsufficientMaterial(const PlyRecord& n);
-inline bool isFiftyMoveDraw(const PlyRecord& n) { return n.fiftyCounter >= 100; }
+inline bool isFiftyMoveDraw(const PlyRecord& n) { return n.fiftyCounter >= FIFTY_MOVE_PLIES; }
 GameStatus gameStatus(const Game& game);

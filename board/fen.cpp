@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/draw.h"
 #include "board/geometry.h"
 
 namespace {
@@ -225,7 +226,8 @@ const char* readCounters(const char* const* fields, int count, FenPosition& posi
     if (!readCounter(fields[4], halfMoves) || !readCounter(fields[5], moveNumber)) {
         return "half-move clock and move number must be numbers";
     }
-    position.fiftyCounter = static_cast<std::uint8_t>(halfMoves < MAX_FIFTY_COUNTER ? halfMoves : MAX_FIFTY_COUNTER);
+    // A longer count changes nothing the engine plays by: the rule has drawn the game.
+    position.fiftyCounter = static_cast<std::uint8_t>(halfMoves < FIFTY_MOVE_PLIES ? halfMoves : FIFTY_MOVE_PLIES);
     position.moveNumber = moveNumber > 0 ? static_cast<std::uint32_t>(moveNumber) : 1;
     return nullptr;
 }

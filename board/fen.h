@@ -17,15 +17,13 @@
 // The six fields; the last two may be left out (half-move clock 0).
 inline constexpr int FEN_FIELDS = 6;
 inline constexpr int FEN_FIELDS_WITHOUT_COUNTERS = 4;
-// A longer count changes nothing the engine plays by.
-inline constexpr int MAX_FIFTY_COUNTER = 100;
 
 struct FenPosition {
     Board board;
     Colour sideToMove = WHITE;
     std::uint8_t castlingRights = 0;
     Square epSquare = 0;
-    std::uint8_t fiftyCounter = 0;  // the half-move clock, at most MAX_FIFTY_COUNTER
+    std::uint8_t fiftyCounter = 0;  // the half-move clock, at most FIFTY_MOVE_PLIES
     std::uint32_t moveNumber = 1;   // the move the position stands at; 1 when not given
 };
 

@@ -81,11 +81,6 @@ public:
     Board board;
     std::uint8_t nullMoveOnLine = 0;
     std::uint8_t resigned = 0;
-    // How the game's castling moves are written and read first (both forms
-    // are read). A front end's setting: not copied by copyPositionFrom.
-    CastlingNotation castlingNotation = CastlingNotation::KING_STEP;
-    // Whether castling is also read in the other form than castlingNotation's.
-    bool readsEitherCastlingForm = false;
     std::array<PlyRecord, MAX_PLIES> plies;
     std::array<Move, MOVE_STACK_SIZE> moveStack;
 

@@ -40,7 +40,7 @@ std::uint8_t castlingRightOf(const Game& game, const Move& m) {
 
 bool sameText(const char* a, const std::array<char, MAX_MOVE_TEXT + 1>& b) { return std::strcmp(a, b.data()) == 0; }
 
-const Move* findMove(const Game& game, const char* text, bool skipIllegal) {
+const Move* findMove(const Game& game, const char* text, CastlingNotation notation, bool skipIllegal) {
     const auto cut = cutMoveText(text);
     const PlyRecord& ply = game.current();
     // A move's own text first, so that an ordinary king move is never read
@@ -49,7 +49,7 @@ const Move* findMove(const Game& game, const char* text, bool skipIllegal) {
         if (skipIllegal && (m->flags & MOVE_ILLEGAL)) continue;
         if (sameText(moveToText(*m), cut)) return m;
     }
-    if (!game.readsEitherCastlingForm && game.castlingNotation == CastlingNotation::KING_STEP) return nullptr;
+    if (!notation.readsBothForms && notation.written == CastlingForm::KING_STEP) return nullptr;
     for (const Move* m = ply.listStart; m != ply.listEnd; ++m) {
         if (skipIllegal && (m->flags & MOVE_ILLEGAL)) continue;
         const std::uint8_t right = castlingRightOf(game, *m);
@@ -71,9 +71,9 @@ std::array<char, 3> squareName(int s) {
 
 const char* moveToText(const Move& m) { return writeMove(m.from, m.to, m.promotion); }
 
-LineWriter::LineWriter(const Game& game)
+LineWriter::LineWriter(const Game& game, CastlingNotation notation)
     : setup_(game.board.castling),
-      notation_(game.castlingNotation),
+      written_(notation.written),
       kings_{game.board.kingSquare(WHITE), game.board.kingSquare(BLACK)},
       rights_(game.current().castlingRights),
       side_(game.current().sideToMove) {}
@@ -86,7 +86,7 @@ const char* LineWriter::next(const Move& m) {
         const int index = castlingIndex(right);
         const Square kingTo = CASTLING_KING_TO[index];
         // A king that stays where it is cannot be written by its step.
-        const bool takesRook = notation_ == CastlingNotation::KING_TAKES_ROOK || kingTo == m.from;
+        const bool takesRook = written_ == CastlingForm::KING_TAKES_ROOK || kingTo == m.from;
         text = writeMove(m.from, takesRook ? setup_.rookFrom[index] : kingTo, NO_PIECE);
         kings_[side_] = kingTo;
         rights_ &= static_cast<std::uint8_t>(~(3u << (2 * side_)));
@@ -99,25 +99,31 @@ const char* LineWriter::next(const Move& m) {
     return text;
 }
 
-const char* moveToText(const Game& game, const Move& m) { return LineWriter(game).next(m); }
+const char* moveToText(const Game& game, const Move& m, CastlingNotation notation) {
+    return LineWriter(game, notation).next(m);
+}
 
-const Move* findMoveByText(const Game& game, const char* text) { return findMove(game, text, false); }
+const Move* findMoveByText(const Game& game, const char* text, CastlingNotation notation) {
+    return findMove(game, text, notation, false);
+}
 
-bool isLegalMoveText(const Game& game, const char* text) { return findMove(game, text, true) != nullptr; }
+bool isLegalMoveText(const Game& game, const char* text, CastlingNotation notation) {
+    return findMove(game, text, notation, true) != nullptr;
+}
 
-bool makeMoveFromText(Game& game, const char* text) {
-    const Move* m = findMove(game, text, false);
+bool makeMoveFromText(Game& game, const char* text, CastlingNotation notation) {
+    const Move* m = findMove(game, text, notation, false);
     if (m == nullptr) return false;
     const Move chosen = *m;
     game.makeMove(chosen);
     return true;
 }
 
-const char* lineToText(const Game& game, const Move* cells) {
+const char* lineToText(const Game& game, const Move* cells, CastlingNotation notation) {
     static char buffer[MAX_LINE_MOVES * (MAX_MOVE_TEXT + 1) + 1];
     buffer[0] = '\0';
     std::size_t length = 0;
-    LineWriter writer(game);
+    LineWriter writer(game, notation);
     for (int i = 0; i < MAX_LINE_MOVES && cells[i].from != 0; ++i) {
         const int written = std::snprintf(buffer + length, sizeof buffer - length, " %s", writer.next(cells[i]));
         if (written > 0) length += static_cast<std::size_t>(written);

@@ -23,7 +23,7 @@ bool OpeningBook::isCandidate(const BookEntry& child) const {
     if (child.avoid) return false;
     std::array<char, 8> text{};
     std::strncpy(text.data(), moveToText(makeMoveRecord(child.from, child.to)), text.size() - 1);
-    return isLegalMoveText(game_, text.data());
+    return isLegalMoveText(game_, text.data(), STANDARD_CASTLING);
 }
 
 std::uint32_t OpeningBook::drawBelow(std::uint32_t total) const { return ::drawBelow(total, draw_); }

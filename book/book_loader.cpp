@@ -2,6 +2,7 @@
 // position it reaches is entered in the table.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/notation.h"
 #include "book/opening_book.h"
@@ -29,9 +30,19 @@ bool takeMoveText(const char* column, std::array<char, 8>& text) {
 
 bool isSkipped(const char* line) { return line[0] == '\0' || line[0] == COMMENT_MARK; }
 
+// Tells `messages` the text `format` makes of `values`, however long.
+template <typename... Values>
+void tell(BookMessages& messages, const char* format, Values... values) {
+    const int length = std::snprintf(nullptr, 0, format, values...);
+    if (length < 0) return;
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, values...);
+    messages.tell(text.c_str());
+}
+
 }  // namespace
 
-bool OpeningBook::load(const char* fileName) {
+bool OpeningBook::load(const char* fileName, BookMessages& messages) {
     clear();
     if (!hasTable()) return false;
     std::FILE* file = std::fopen(fileName, "r");
@@ -51,22 +62,23 @@ bool OpeningBook::load(const char* fileName) {
         if (line == nullptr) break;
         ++lineNumber;  // skipped lines count too, so messages point into the file
         if (tooLong) {
-            std::printf("info: *** found overlong line no. %d in opening book (more than %d characters), ignored\n",
-                        lineNumber, LINE_BUFFER_SIZE - 1);
+            tell(messages, "*** found overlong line no. %d in opening book (more than %d characters), ignored",
+                 lineNumber, LINE_BUFFER_SIZE - 1);
             continue;
         }
         if (isSkipped(line)) continue;
-        end = loadLine(line, lineNumber, counts);
+        end = loadLine(line, lineNumber, counts, messages);
     }
     std::fclose(file);
-    std::printf("info: opening book \"%s\" contains %d variations and %d positions\n", fileName, counts.variations,
-                counts.positions);
+    tell(messages, "opening book \"%s\" contains %d variations and %d positions", fileName, counts.variations,
+         counts.positions);
     return true;
 }
 
 // Plays one variation from the initial position and enters its positions;
 // the game is back in the initial position afterwards.
-OpeningBook::LineEnd OpeningBook::loadLine(const char* line, int lineNumber, LoadCounts& counts) {
+OpeningBook::LineEnd OpeningBook::loadLine(const char* line, int lineNumber, LoadCounts& counts,
+                                           BookMessages& messages) {
     const int length = static_cast<int>(std::strlen(line));
     BookEntry* parent = root_;
     int played = 0;
@@ -75,19 +87,19 @@ OpeningBook::LineEnd OpeningBook::loadLine(const char* line, int lineNumber, Loa
     std::array<char, 8> text{};
     for (int column = 0; column < length; column += MOVE_COLUMN_WIDTH) {
         const bool marked = takeMoveText(line + column, text);
-        if (!isLegalMoveText(game_, text.data())) {
-            std::printf("info: *** found illegal move %s in opening book (line %d, column %d)\n", text.data(),
-                        lineNumber, column);
+        if (!isLegalMoveText(game_, text.data(), STANDARD_CASTLING)) {
+            tell(messages, "*** found illegal move %s in opening book (line %d, column %d)", text.data(), lineNumber,
+                 column);
             break;
         }
         // A line of 1,023 characters holds at most 205 moves, well within the
         // game record; the guard keeps that true whatever the buffer becomes.
         if (!game_.hasRoomForPly()) break;
-        makeMoveFromText(game_, text.data());
+        makeMoveFromText(game_, text.data(), STANDARD_CASTLING);
         ++played;
         PlyRecord& ply = game_.current();
         if (markEndOfGame(game_, generator_)) {
-            std::printf("info: found end of game in opening book (line %d, column %d)\n", lineNumber, column);
+            tell(messages, "found end of game in opening book (line %d, column %d)", lineNumber, column);
             break;
         }
         bool isNew = false;
@@ -107,7 +119,7 @@ OpeningBook::LineEnd OpeningBook::loadLine(const char* line, int lineNumber, Loa
         ++counts.variations;
     } else if (end == LineEnd::Read) {
         // A line cut short by the full table is no duplicate.
-        std::printf("info: *** found duplicate line no. %d in opening book: %s\n", lineNumber, line);
+        tell(messages, "*** found duplicate line no. %d in opening book: %s", lineNumber, line);
     }
     for (; played > 0; --played) game_.takeBack();
     return end;

@@ -12,8 +12,9 @@
 
 #include "board/game.h"
 #include "board/move.h"
-#include "book/line_reader.h"
+#include "book/book_messages.h"
 #include "movegen/generator.h"
+#include "text/line_reader.h"
 
 // The table is allocated once; a book never holds more positions than this.
 inline constexpr std::uint32_t BOOK_CAPACITY = 100'000;
@@ -47,10 +48,11 @@ public:
     OpeningBook(const OpeningBook&) = delete;
     OpeningBook& operator=(const OpeningBook&) = delete;
 
-    // Empties the book and reads the file, writing its info lines and summary.
-    // False, with an empty book and no message, when the file cannot be
-    // opened or there is no table. Leaves the game in the initial position.
-    bool load(const char* fileName);
+    // Empties the book and reads the file, telling `messages` of the lines it
+    // passes over and, at the end, how many variations and positions it
+    // holds. False, with an empty book and no message, when the file cannot
+    // be opened or there is no table. Leaves the game in the initial position.
+    bool load(const char* fileName, BookMessages& messages);
 
     // The coordinate text of a continuation of the current position, chosen at
     // random by weight, or null when the book has none. Only moves of the
@@ -82,7 +84,7 @@ private:
     enum class LineEnd { Read, TableFull };
 
     void clear();
-    LineEnd loadLine(const char* line, int lineNumber, LoadCounts& counts);
+    LineEnd loadLine(const char* line, int lineNumber, LoadCounts& counts, BookMessages& messages);
     // The index slot that holds the position, or the free slot where it goes.
     std::uint32_t findSlot(const PlyRecord& ply, std::uint16_t state) const;
     bool ensureMoveList();

@@ -17,7 +17,7 @@ void playOnStandardInput(const DataFolders& installedFolders) {
     // The program starts as a WinBoard engine: its start-up messages are
     // that protocol's.
     WinBoardEngine::announceStart();
-    TellUserError startMessages;
+    WinBoardMessages startMessages;
     Engine engine(installedFolders, startMessages);
     InputQueue input;
     WinBoardEngine winboard(engine, input);
@@ -34,6 +34,7 @@ namespace {
 class NoMessages final : public UserMessages {
 public:
     void tellUser(const char*) override {}
+    void informUser(const char*) override {}
 };
 
 constexpr int EXIT_NO_EVALUATION = 1;

@@ -38,7 +38,7 @@ std::int16_t verdictScore(KingPawnVerdict v, const KingPawnEnding& e);
 // The kings' race to the square in front of the pawn, side to move's view.
 std::int16_t kingPawnPosition(const KingPawnEnding& e);
 // Pulls a score beyond +-150 toward zero by half a point per ply of the
-// fifty-move counter, at most 50.
+// fifty-move counter, at most FIFTY_MOVE_MAX_PULL.
 std::int16_t fiftyMoveScale(std::int16_t score, std::uint8_t fiftyCounter);
 
 // The whole evaluation of the ending, side to move's view; the sink hears

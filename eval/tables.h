@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 
+#include "board/draw.h"
 #include "board/geometry.h"
 #include "board/types.h"
 
@@ -241,8 +242,9 @@ inline constexpr int KPK_POSITION_LIMIT = 50;
 inline constexpr int KPK_POSITION_BASE = 8;
 inline constexpr int KPK_KING_DISTANCE_WEIGHT = 2;
 // A large score loses half a point per ply of the fifty-move counter, up to
-// this much, so the search prefers progress to shuffling.
-inline constexpr int FIFTY_MOVE_MAX_PULL = 50;
+// this much, the pull when the rule draws, so the search prefers progress to
+// shuffling.
+inline constexpr int FIFTY_MOVE_MAX_PULL = FIFTY_MOVE_PLIES / 2;
 inline constexpr int FIFTY_MOVE_SCALE_FROM = 150;
 
 }  // namespace eval

@@ -4,7 +4,7 @@
 // each new best root move, each root pass and each completed iteration, and
 // the count of nodes every so often. The search itself prints nothing; each
 // front end shows what it hears in its own form (WinBoard's thinking lines
-// and statistics, UCI's info lines).
+// and statistics, UCI's info lines), moves in its own notation.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,9 @@ struct SearchReport {
     std::uint32_t elapsed = 0;  // centiseconds since the search started
     std::uint64_t nodes = 0;
     std::uint64_t hashUseMilliPercent = 0;
-    const char* pv = "";       // " e2e4 e7e5": each move preceded by a space
+    // The line, root move first: at most 16 moves (PV_PLIES), ending early at
+    // an empty cell; null for none. The front end writes it in its notation.
+    const Move* pv = nullptr;
     Move bestMove{};           // the search's best move so far (identity bytes)
     int selDepth = 0;          // the deepest ply reached so far, quiescence included
     int line = 0;              // rank of this line when several are searched (1 = best); 0 when one is

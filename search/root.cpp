@@ -4,7 +4,6 @@
 #include <array>
 
 #include "board/attack.h"
-#include "board/notation.h"
 #include "search/searcher.h"
 
 namespace {
@@ -221,7 +220,7 @@ SearchReport Searcher::makeReport(int depth, int score, Bound bound) const {
     report.elapsed = elapsed();
     report.nodes = statistics.nodes + others.nodes;
     report.hashUseMilliPercent = table_.useMilliPercent();
-    report.pv = pvToString();
+    report.pv = pvTable_[0].data();
     report.bestMove = bestMove;
     report.selDepth = std::max<int>(statistics.selDepth, others.selDepth);
     report.tbHits = statistics.tbHits + others.tbHits;
@@ -265,7 +264,7 @@ void Searcher::searchLines(int depth) {
     if (listener_ != nullptr) {
         for (int k = 0; k < linesFound_; ++k) {
             SearchReport report = makeReport(depth, lines_[k].score, EXACT);
-            report.pv = lineToText(game_, lines_[k].pv.data());
+            report.pv = lines_[k].pv.data();
             report.line = k + 1;
             listener_->iterationCompleted(report);
         }

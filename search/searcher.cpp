@@ -82,8 +82,6 @@ void Searcher::clearPvRow(int ply) {
     pvRowWritten_[ply] = false;
 }
 
-const char* Searcher::pvToString() const { return lineToText(game_, pvTable_[0].data()); }
-
 void Searcher::clearKillersBelow(int plies) {
     const int index = game_.currentPly + plies;
     if (index < MAX_PLIES) game_.plies[index].clearKillers();

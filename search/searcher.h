@@ -103,7 +103,6 @@ public:
     // Search internals the tests reach.
     void updatePv(int ply, const Move& m);
     const PvTable& pvTable() const { return pvTable_; }
-    const char* pvToString() const;
     std::uint16_t legalRootMoves() const { return legalRootMoves_; }
     // Stores a search result for the current position, as a full-width node
     // does; the entry's depth is what `plyLimit` leaves below `ply`.

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "board/draw.h"
 #include "board/geometry.h"
 #include "search/score.h"
 
@@ -180,7 +181,7 @@ bool Tablebases::probe(const Board& board, const PlyRecord& ply, bool mayReadDis
 int tablebaseScore(const TablebaseValue& value, const Board& board, const PlyRecord& ply, int plyFromRoot) {
     if (value.result == TablebaseValue::Result::Draw) return 0;
     const bool pawnless = board.count(WHITE, PAWN) + board.count(BLACK, PAWN) == 0;
-    if (pawnless && ply.fiftyCounter + value.matePlies > FIFTY_MOVE_RULE_PLIES) return 0;
+    if (pawnless && ply.fiftyCounter + value.matePlies > FIFTY_MOVE_PLIES) return 0;
     const int mateScore = MATE_SCORE - (plyFromRoot + value.matePlies);
     return value.result == TablebaseValue::Result::Win ? mateScore : -mateScore;
 }

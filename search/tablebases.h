@@ -28,9 +28,6 @@ inline constexpr std::int64_t MIN_TABLEBASE_CACHE_MB = 1;
 inline constexpr std::int64_t MAX_TABLEBASE_CACHE_MB = 1024;
 // Folders in a path setting are separated by this character.
 inline constexpr char TABLEBASE_PATH_SEPARATOR = ';';
-// The fifty-move rule ends a game this many plies after the last capture or
-// pawn move.
-inline constexpr int FIFTY_MOVE_RULE_PLIES = 100;
 
 // A position's value for the side to move: the game's result with best play
 // and, for a win or a loss, the plies until mate.

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <system_error>
 
-#include "board/notation.h"
 #include "search/tablebase_root.h"
 
 namespace {
@@ -18,9 +16,6 @@ constexpr std::array<DepthSkip, 20> HELPER_DEPTH_SKIPS{{
     {1, 1}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3},
     {3, 4}, {3, 5}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7},
 }};
-
-// A principal variation of one move: a space, "e7e8q" and its NUL.
-constexpr std::size_t PV_TEXT_SIZE = 8;
 
 }  // namespace
 
@@ -119,8 +114,8 @@ bool SearchThreads::playFromTablebases(const SearchLimits& limits, SearchListene
     if (listener == nullptr) return true;
     SearchStatistics statistics;
     statistics.tbHits = static_cast<std::uint64_t>(choice.probes);
-    std::array<char, PV_TEXT_SIZE> pv{};
-    std::snprintf(pv.data(), pv.size(), " %s", moveToText(game_, choice.move));
+    std::array<Move, PV_PLIES> pv{};
+    pv[0] = choice.move;
     SearchReport report;
     report.depth = 1;
     report.score = choice.score;

@@ -20,6 +20,16 @@ namespace {
 // Room for the reduced-table message with two five-digit sizes.
 constexpr int TABLE_MESSAGE_SIZE = 96;
 
+// The book's messages, handed on to the front end as notes to the user.
+class BookMessagesToUser final : public BookMessages {
+public:
+    explicit BookMessagesToUser(UserMessages& messages) : messages_(messages) {}
+    void tell(const char* text) override { messages_.informUser(text); }
+
+private:
+    UserMessages& messages_;
+};
+
 }  // namespace
 
 void tellTableReduced(const TranspositionTable& table, UserMessages& messages) {
@@ -75,7 +85,10 @@ void Engine::setUpStartPosition() {
     renewTable();
 }
 
-bool Engine::loadBook() { return book_->load(dataFolders_.locate(BOOK_FILE_NAME, dataFilePath_)); }
+bool Engine::loadBook(UserMessages& messages) {
+    BookMessagesToUser bookMessages(messages);
+    return book_->load(dataFolders_.locate(BOOK_FILE_NAME, dataFilePath_), bookMessages);
+}
 
 void Engine::setBookFile(const std::string& path, UserMessages& messages) {
     polyglotBook_.close();
@@ -108,13 +121,13 @@ void Engine::loadTablebases(UserMessages& messages) {
 
 bool Engine::checkEndOfGame() { return markEndOfGame(*game_, generator_); }
 
-Move Engine::findLegalMove(const char* text) {
+Move Engine::findLegalMove(const char* text, CastlingNotation notation) {
     // The text may live in the notation's own buffer: read a copy.
     std::array<char, MOVE_TEXT_SIZE> wanted{};
     std::snprintf(wanted.data(), wanted.size(), "%s", text);
     // The legal moves leave the position's list generated for the reader.
     const LegalMoveList legal = legalMoves();
-    const Move* named = findMoveByText(*game_, wanted.data());
+    const Move* named = findMoveByText(*game_, wanted.data(), notation);
     if (named == nullptr) return Move{};
     for (const Move& m : legal) {
         if (m.sameIdentity(*named)) return m;

@@ -18,6 +18,7 @@
 
 #include "board/game.h"
 #include "board/move.h"
+#include "board/notation.h"
 #include "book/opening_book.h"
 #include "book/polyglot_book.h"
 #include "engine/core/config.h"
@@ -104,7 +105,8 @@ public:
     // The initial position, with a fresh table.
     void setUpStartPosition();
     // Loads the opening book from the data folders; false when it failed.
-    bool loadBook();
+    // What the book read is told through `messages` as notes.
+    bool loadBook(UserMessages& messages);
 
     // A Polyglot book (.bin) to use in place of the text book; an empty path
     // brings the text book back. A file that cannot serve (missing,
@@ -133,8 +135,9 @@ public:
     const char* explainEvaluation(eval::EvalTrace& trace, int& whiteScore);
     // The legal moves of the current position, in generation order.
     LegalMoveList legalMoves() { return ::legalMoves(*game_, generator_); }
-    // The legal move written `text` in coordinate notation; empty when none is.
-    Move findLegalMove(const char* text);
+    // The legal move written `text` in coordinate notation, castling read as
+    // `notation` says; empty when none is.
+    Move findLegalMove(const char* text, CastlingNotation notation);
 
     // One turn's thinking, on the engine's clock: the book's move when the
     // front end and the level allow one, else a search within the front

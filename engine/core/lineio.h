@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "book/line_reader.h"
+#include "text/line_reader.h"
 
 inline constexpr int TEXT_LINE_SIZE = LINE_BUFFER_SIZE;
 using TextLine = LineBuffer;

@@ -64,7 +64,7 @@ bool Engine::tryBookMove(ThinkResult& result) {
     }
     const char* choice = book_->chooseMove();
     if (choice == nullptr) return false;
-    result.move = findLegalMove(choice);
+    result.move = findLegalMove(choice, STANDARD_CASTLING);
     result.fromBook = !result.move.isEmpty();
     return result.fromBook;
 }

@@ -125,7 +125,7 @@ GoLimits UciEngine::readGoLimits(WordCursor& words) {
 // A legal move not yet chosen is kept; any other word is passed over. None
 // kept leaves every move to the search.
 void UciEngine::addSearchMove(const char* text) {
-    const Move m = engine_.findLegalMove(text);
+    const Move m = engine_.findLegalMove(text, castling());
     if (m.isEmpty() || searchMoveCount_ == MAX_MOVES_PER_POSITION) return;
     const Move* begin = searchMoves_.data();
     const Move* end = begin + searchMoveCount_;
@@ -154,7 +154,7 @@ void UciEngine::think(const GoLimits& limits, bool mayPlayBook) {
     engine_.resetThinkingTime();
     const ThinkResult result = engine_.think(request, *this);
     if (result.fromBook) {
-        std::printf("info string book move %s\n", moveToText(game_, result.move));
+        std::printf("info string book move %s\n", moveToText(game_, result.move, castling()));
         sendBestMove(result.move);
         return;
     }
@@ -259,7 +259,7 @@ void UciEngine::iterationCompleted(const SearchReport& report) { sendInfo(report
 
 void UciEngine::rootMoveStarted(const Move& move, int number, std::uint32_t elapsed) {
     if (elapsed < CURRENT_MOVE_DELAY) return;
-    std::printf("info currmove %s currmovenumber %d\n", moveToText(game_, move), number);
+    std::printf("info currmove %s currmovenumber %d\n", moveToText(game_, move, castling()), number);
     std::fflush(stdout);
 }
 
@@ -277,10 +277,10 @@ void UciEngine::sendInfo(const SearchReport& report, bool withHash) const {
                 ms, report.nodes, nodesPerSecond(report.nodes, report.elapsed));
     if (report.tbHits > 0) std::printf(" tbhits %" PRIu64, report.tbHits);
     if (withHash) std::printf(" hashfull %" PRIu64, report.hashUseMilliPercent / HASH_PERMILL_DIVISOR);
-    if (report.pv[0] != '\0') {
-        std::printf(" pv%s\n", report.pv);
+    if (report.pv != nullptr && !report.pv[0].isEmpty()) {
+        std::printf(" pv%s\n", lineToText(game_, report.pv, castling()));
     } else {
-        std::printf(" pv %s\n", moveToText(game_, report.bestMove));
+        std::printf(" pv %s\n", moveToText(game_, report.bestMove, castling()));
     }
     std::fflush(stdout);
 }
@@ -295,7 +295,7 @@ void UciEngine::sendBestMove(Move best) {
         return;
     }
     const Move reply = engine_.expectedReply(best);
-    LineWriter line(game_);
+    LineWriter line(game_, castling());
     std::printf("bestmove %s", line.next(best));
     if (!reply.isEmpty()) std::printf(" ponder %s", line.next(reply));
     std::printf("\n");
@@ -325,7 +325,7 @@ void UciEngine::perft(std::int64_t depth) {
     if (depth >= 1) {
         for (const Move& m : engine_.legalMoves()) {
             std::array<char, MOVE_TEXT_SIZE> text{};
-            std::snprintf(text.data(), text.size(), "%s", moveToText(game_, m));
+            std::snprintf(text.data(), text.size(), "%s", moveToText(game_, m, castling()));
             game_.makeMove(m);
             const std::uint64_t below = depth == 1 ? 1 : engine_.perft(static_cast<int>(depth - 1));
             game_.takeBack();

@@ -97,7 +97,7 @@ const char* UciEngine::playMoveText(const char* text) {
     if (!game_.hasRoomForPly()) return "more moves than the game record holds";
     generator_.generateAllMoves(game_.current());
     bool made = false;
-    if (length >= SHORTEST_MOVE_TEXT && length <= LONGEST_MOVE_TEXT) made = makeMoveFromText(game_, text);
+    if (length >= SHORTEST_MOVE_TEXT && length <= LONGEST_MOVE_TEXT) made = makeMoveFromText(game_, text, castling());
     if (made && leftKingInCheck(game_.current())) {
         game_.takeBack();
         made = false;

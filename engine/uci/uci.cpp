@@ -44,6 +44,7 @@ public:
         std::printf("info string %s\n", text);
         std::fflush(stdout);
     }
+    void informUser(const char* text) override { tellUser(text); }
 };
 
 void refuseNumber(const char* name, std::int64_t min, std::int64_t max, std::int64_t current) {
@@ -126,9 +127,6 @@ UciEngine::UciEngine(Engine& engine, InputQueue& input)
     // here the options decide.
     engine_.setStrength(playingStrength());
     setThreads();
-    // Some front ends write castling as the king taking its rook even in
-    // standard chess: read either form.
-    game_.readsEitherCastlingForm = true;
     setUpStart(start_);
     engine_.renewTable();
 }
@@ -260,7 +258,6 @@ bool UciEngine::setSpinOrCheckOption(const char* name, const char* value) {
         if (!equalsIgnoringCase(name, option.name)) continue;
         if (equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "false")) {
             this->*option.value = equalsIgnoringCase(value, "true");
-            game_.castlingNotation = chess960_ ? CastlingNotation::KING_TAKES_ROOK : CastlingNotation::KING_STEP;
         } else {
             std::printf("info string %s must be true or false\n", option.name);
             std::fflush(stdout);

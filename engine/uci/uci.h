@@ -59,6 +59,7 @@
 
 #include "board/fen.h"
 #include "board/game.h"
+#include "board/notation.h"
 #include "engine/core/engine.h"
 #include "engine/core/input_queue.h"
 #include "engine/uci/go_limits.h"
@@ -172,6 +173,13 @@ private:
     void passCompleted(const SearchReport&, const SearchStatistics&) override {}
     void nodesCounted(const SearchStatistics&, std::uint32_t) override {}
     void sendInfo(const SearchReport& report, bool withHash) const;
+
+    // Castling as this front end writes it (as the king taking its rook under
+    // UCI_Chess960) and reads it: in both forms, as some front ends write the
+    // king taking its rook even in standard chess.
+    CastlingNotation castling() const {
+        return {chess960_ ? CastlingForm::KING_TAKES_ROOK : CastlingForm::KING_STEP, true};
+    }
 
     Engine& engine_;
     Game& game_;

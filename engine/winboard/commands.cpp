@@ -54,7 +54,8 @@ void WinBoardEngine::startNewGame() {
     renewTable();
     game().resetToStartPosition();
     boardChanged_ = true;
-    engine_.loadBook();
+    WinBoardMessages messages;
+    engine_.loadBook(messages);
     forceMode_ = false;
     editMode_ = false;
     gameOver_ = false;

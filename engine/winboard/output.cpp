@@ -12,6 +12,8 @@ void sendUserError(const char* text) {
     std::fflush(stdout);
 }
 
+void sendInfoLine(const char* text) { std::printf("info: %s\n", text); }
+
 void sendResult(const char* result, const char* comment) {
     std::printf("%s {%s}\n", result, comment);
     std::fflush(stdout);

@@ -10,6 +10,8 @@
 void sendError(const char* reason, const char* text);
 // "tellusererror text": a message meant for the user's eyes.
 void sendUserError(const char* text);
+// "info: text": a note for the user, console-only output (not flushed).
+void sendInfoLine(const char* text);
 // "result {comment}", for example "1-0 {White mates}".
 void sendResult(const char* result, const char* comment);
 // "1/2-1/2 {comment}"
@@ -20,8 +22,10 @@ void sendPong(long number);
 // The empty line that acknowledges `xboard` and answers `bk`.
 void sendEmptyLine();
 
-// The core's messages to the user, as tellusererror lines.
-class TellUserError final : public UserMessages {
+// The core's messages to the user: warnings as tellusererror lines, notes
+// as info lines.
+class WinBoardMessages final : public UserMessages {
 public:
     void tellUser(const char* text) override { sendUserError(text); }
+    void informUser(const char* text) override { sendInfoLine(text); }
 };

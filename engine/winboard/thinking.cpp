@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "board/notation.h"
+
 namespace {
 
 constexpr std::uint32_t CENTISECONDS_PER_MINUTE = 6000;
@@ -9,17 +11,18 @@ constexpr std::uint32_t CENTISECONDS_PER_SECOND = 100;
 constexpr std::uint32_t SECONDS_PER_MINUTE = 60;
 constexpr std::uint64_t MILLI_PERCENT_PER_PERCENT = 1000;
 
-// "%2d%c %4d %6ld %16lld %s": depth, mark, score, centiseconds, nodes, line.
-void printThinkingLine(const SearchReport& report, char mark) {
-    std::printf("%2d%c %4d %6ld %16lld %s\n", report.depth, mark, report.score, static_cast<long>(report.elapsed),
-                static_cast<long long>(report.nodes), report.pv);
-    std::fflush(stdout);
-}
-
 int minutes(std::uint32_t elapsed) { return static_cast<int>(elapsed / CENTISECONDS_PER_MINUTE); }
 int seconds(std::uint32_t elapsed) { return static_cast<int>(elapsed / CENTISECONDS_PER_SECOND % SECONDS_PER_MINUTE); }
 
 }  // namespace
+
+// "%2d%c %4d %6ld %16lld %s": depth, mark, score, centiseconds, nodes, line.
+void ThinkingOutput::printThinkingLine(const SearchReport& report, char mark) const {
+    const char* line = report.pv == nullptr ? "" : lineToText(game_, report.pv, STANDARD_CASTLING);
+    std::printf("%2d%c %4d %6ld %16lld %s\n", report.depth, mark, report.score, static_cast<long>(report.elapsed),
+                static_cast<long long>(report.nodes), line);
+    std::fflush(stdout);
+}
 
 void ThinkingOutput::rootMoveImproved(const SearchReport& report) {
     if (post) printThinkingLine(report, report.bound == LOWER_BOUND ? '+' : ' ');

@@ -8,10 +8,15 @@
 
 #include <cstdint>
 
+#include "board/game.h"
 #include "search/listener.h"
 
 class ThinkingOutput final : public SearchListener {
 public:
+    // The lines are written as moves from the game's current position, the
+    // search's root.
+    explicit ThinkingOutput(const Game& game) : game_(game) {}
+
     bool post = false;    // `post` / `nopost`
     bool console = true;  // a person at the console (no `xboard` yet): progress lines too
 
@@ -21,4 +26,9 @@ public:
     void iterationCompleted(const SearchReport& report) override;
     void rootMoveStarted(const Move&, int, std::uint32_t) override {}
     void nodesCounted(const SearchStatistics& statistics, std::uint32_t elapsed) override;
+
+private:
+    void printThinkingLine(const SearchReport& report, char mark) const;
+
+    const Game& game_;
 };

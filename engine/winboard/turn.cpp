@@ -70,7 +70,7 @@ bool WinBoardEngine::thinkAndMove() {
         return true;
     }
     if (result.move.isEmpty()) return false;
-    const MoveText text = copyMoveText(moveToText(game(), result.move));
+    const MoveText text = copyMoveText(moveToText(game(), result.move, STANDARD_CASTLING));
     game().makeMove(result.move);
     sendMove(text.data());
     return true;
@@ -104,7 +104,7 @@ std::uint32_t WinBoardEngine::timeBudget() {
 void WinBoardEngine::handleUserMove(const char* token, bool& recognized) {
     recognized = hasMoveForm(token);
     if (!recognized) return;
-    if (!isLegalMoveText(game(), token)) {
+    if (!isLegalMoveText(game(), token, STANDARD_CASTLING)) {
         sendError("Illegal move", token);
         return;
     }
@@ -112,7 +112,7 @@ void WinBoardEngine::handleUserMove(const char* token, bool& recognized) {
         sendError(NO_ROOM_FOR_MOVE, token);
         return;
     }
-    makeMoveFromText(game(), token);
+    makeMoveFromText(game(), token, STANDARD_CASTLING);
     boardChanged_ = true;
 }
 

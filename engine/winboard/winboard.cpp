@@ -11,7 +11,12 @@ void WinBoardEngine::announceStart() {
     sendFeature("done=0");
 }
 
-WinBoardEngine::WinBoardEngine(Engine& engine, InputQueue& input) : engine_(engine), input_(input) { startNewGame(); }
+WinBoardEngine::WinBoardEngine(Engine& engine, InputQueue& input)
+    : engine_(engine),
+      input_(input),
+      thinking_(engine.game()) {
+    startNewGame();
+}
 
 void WinBoardEngine::renewTable() {
     engine_.renewTable();
@@ -19,7 +24,7 @@ void WinBoardEngine::renewTable() {
 }
 
 void WinBoardEngine::announceReducedTable() const {
-    TellUserError messages;
+    WinBoardMessages messages;
     tellTableReduced(engine_.table(), messages);
 }
 

@@ -15,6 +15,11 @@
 
 namespace {
 
+// The notations of the UCI front end: standard chess read in both forms,
+// and Chess960's king taking its rook.
+constexpr CastlingNotation KING_STEP_READING_BOTH{CastlingForm::KING_STEP, true};
+constexpr CastlingNotation KING_TAKES_ROOK{CastlingForm::KING_TAKES_ROOK, true};
+
 struct CastlingCase {
     const char* name;
     const char* fen;
@@ -28,15 +33,12 @@ class Chess960Castling : public testing::TestWithParam<CastlingCase> {
 protected:
     void SetUp() override { initKeys(); }
 
-    void setUp(const std::string& fen) {
-        ASSERT_TRUE(setUpFen(*game, fen)) << fen;
-        game->castlingNotation = CastlingNotation::KING_TAKES_ROOK;
-    }
+    void setUp(const std::string& fen) { ASSERT_TRUE(setUpFen(*game, fen)) << fen; }
 
     // Plays a legal move named in either castling form; false when none is.
     bool play(const std::string& text) {
         for (const Move& m : legalMoves(*game, generator)) {
-            if (text == moveToText(*game, m)) {
+            if (text == moveToText(*game, m, KING_TAKES_ROOK)) {
                 game->makeMove(m);
                 return true;
             }
@@ -118,18 +120,20 @@ TEST(Chess960Notation, WritesAndReadsBothForms) {
     setUpFromFen(*game, position);
     generator.generateAllMoves(game->current());
     const Move shortCastling = makeMoveRecord(E1, G1);
-    EXPECT_STREQ(moveToText(*game, shortCastling), "e1g1");
-    game->castlingNotation = CastlingNotation::KING_TAKES_ROOK;
-    EXPECT_STREQ(moveToText(*game, shortCastling), "e1h1");
-    // Read in the game's own form only, until either form is allowed.
-    game->castlingNotation = CastlingNotation::KING_STEP;
-    EXPECT_TRUE(isLegalMoveText(*game, "e1g1"));
-    EXPECT_FALSE(isLegalMoveText(*game, "e1h1"));
-    game->readsEitherCastlingForm = true;
-    for (const char* text : {"e1g1", "e1h1", "e1c1", "e1a1"}) EXPECT_TRUE(isLegalMoveText(*game, text)) << text;
+    EXPECT_STREQ(moveToText(*game, shortCastling, STANDARD_CASTLING), "e1g1");
+    EXPECT_STREQ(moveToText(*game, shortCastling, KING_TAKES_ROOK), "e1h1");
+    // Read in the king's step only, unless both forms are asked for or the
+    // king taking its rook is the written form.
+    EXPECT_TRUE(isLegalMoveText(*game, "e1g1", STANDARD_CASTLING));
+    EXPECT_FALSE(isLegalMoveText(*game, "e1h1", STANDARD_CASTLING));
+    for (const CastlingNotation notation : {KING_STEP_READING_BOTH, KING_TAKES_ROOK}) {
+        for (const char* text : {"e1g1", "e1h1", "e1c1", "e1a1"}) {
+            EXPECT_TRUE(isLegalMoveText(*game, text, notation)) << text;
+        }
+    }
     // An ordinary move keeps its own text: a rook on h1 going to g1 is no
     // castling, nor is a king's step to f1.
-    EXPECT_TRUE(makeMoveFromText(*game, "e1f1"));
+    EXPECT_TRUE(makeMoveFromText(*game, "e1f1", KING_STEP_READING_BOTH));
     EXPECT_EQ(game->board.kingSquare(WHITE), F1);
 }
 
@@ -144,7 +148,6 @@ TEST(Chess960Notation, LinesFollowKingsAndRights) {
     setUpFromFen(*game, position);
     Move line[16] = {makeMoveRecord(E1, G1), makeMoveRecord(E8, E7), makeMoveRecord(G1, H1), makeMoveRecord(E7, E8),
                      makeMoveRecord(F1, E1), makeMoveRecord(E8, E7), makeMoveRecord(E1, G1)};
-    EXPECT_STREQ(lineToText(*game, line), " e1g1 e8e7 g1h1 e7e8 f1e1 e8e7 e1g1");
-    game->castlingNotation = CastlingNotation::KING_TAKES_ROOK;
-    EXPECT_STREQ(lineToText(*game, line), " e1h1 e8e7 g1h1 e7e8 f1e1 e8e7 e1g1");
+    EXPECT_STREQ(lineToText(*game, line, STANDARD_CASTLING), " e1g1 e8e7 g1h1 e7e8 f1e1 e8e7 e1g1");
+    EXPECT_STREQ(lineToText(*game, line, KING_TAKES_ROOK), " e1h1 e8e7 g1h1 e7e8 f1e1 e8e7 e1g1");
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/draw.h"
 #include "board/fen.h"
 #include "board/keys.h"
 #include "search/perft.h"
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetUpCase{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", ALL_CASTLING_RIGHTS, 0, 0},
         // Without counters the clock is 0; a clock past 100 counts as 100.
         SetUpCase{"4k3/8/8/8/8/8/8/4K3 w - -", 0, 0, 0},
-        SetUpCase{"4k3/8/8/8/8/8/8/4K3 w - - 230 180", 0, 0, MAX_FIFTY_COUNTER}));
+        SetUpCase{"4k3/8/8/8/8/8/8/4K3 w - - 230 180", 0, 0, FIFTY_MOVE_PLIES}));
 
 }  // namespace
 

@@ -38,37 +38,38 @@ TEST(Notation, MoveToText) {
 
 TEST_F(NotationTest, LineToText) {
     Move row[16] = {};
-    EXPECT_STREQ(lineToText(*game, row), "");
+    EXPECT_STREQ(lineToText(*game, row, STANDARD_CASTLING), "");
     row[0] = makeMoveRecord(E2, E4);
     row[1] = makeMoveRecord(E7, E5);
     row[2] = makeMoveRecord(G1, F3);
-    EXPECT_STREQ(lineToText(*game, row), " e2e4 e7e5 g1f3");
+    EXPECT_STREQ(lineToText(*game, row, STANDARD_CASTLING), " e2e4 e7e5 g1f3");
     for (Move& m : row) m = makeMoveRecord(A7, A8, 0, QUEEN);
-    EXPECT_EQ(std::string(lineToText(*game, row)).size(), 16u * 6);
+    EXPECT_EQ(std::string(lineToText(*game, row, STANDARD_CASTLING)).size(), 16u * 6);
 }
 
 TEST_F(NotationTest, LegalMoveTextCompareFiveCharacters) {
     ASSERT_TRUE(setUpPosition(*game, "4k3/8/8/8/8/8/4P3/4K3 w"));
     generate();
-    EXPECT_TRUE(isLegalMoveText(*game, "e2e4"));
+    EXPECT_TRUE(isLegalMoveText(*game, "e2e4", STANDARD_CASTLING));
     // Only five characters are compared: a fifth one spoils a four-letter move.
-    EXPECT_FALSE(isLegalMoveText(*game, "e2e4x"));
-    EXPECT_FALSE(isLegalMoveText(*game, "E2E4"));
-    EXPECT_FALSE(isLegalMoveText(*game, "e2e5"));
-    EXPECT_FALSE(isLegalMoveText(*game, ""));
+    EXPECT_FALSE(isLegalMoveText(*game, "e2e4x", STANDARD_CASTLING));
+    EXPECT_FALSE(isLegalMoveText(*game, "E2E4", STANDARD_CASTLING));
+    EXPECT_FALSE(isLegalMoveText(*game, "e2e5", STANDARD_CASTLING));
+    EXPECT_FALSE(isLegalMoveText(*game, "", STANDARD_CASTLING));
 
     ASSERT_TRUE(setUpPosition(*game, "7k/4P3/8/8/8/8/8/4K3 w"));
     generate();
-    EXPECT_TRUE(isLegalMoveText(*game, "e7e8q"));
-    EXPECT_TRUE(isLegalMoveText(*game, "e7e8q1"));
-    for (const char* bad : {"e7e8Q", "e7e8", "e7e8=q"}) EXPECT_FALSE(isLegalMoveText(*game, bad)) << bad;
+    EXPECT_TRUE(isLegalMoveText(*game, "e7e8q", STANDARD_CASTLING));
+    EXPECT_TRUE(isLegalMoveText(*game, "e7e8q1", STANDARD_CASTLING));
+    for (const char* bad : {"e7e8Q", "e7e8", "e7e8=q"})
+        EXPECT_FALSE(isLegalMoveText(*game, bad, STANDARD_CASTLING)) << bad;
     // A move marked illegal is passed over by the user-move test only.
     game->current().listStart->flags |= MOVE_ILLEGAL;
     const std::string first = moveToText(*game->current().listStart);
-    EXPECT_FALSE(isLegalMoveText(*game, first.c_str()));
-    EXPECT_TRUE(makeMoveFromText(*game, first.c_str()));
+    EXPECT_FALSE(isLegalMoveText(*game, first.c_str(), STANDARD_CASTLING));
+    EXPECT_TRUE(makeMoveFromText(*game, first.c_str(), STANDARD_CASTLING));
     EXPECT_EQ(game->currentPly, 1);
-    EXPECT_FALSE(makeMoveFromText(*game, "a1a1"));
+    EXPECT_FALSE(makeMoveFromText(*game, "a1a1", STANDARD_CASTLING));
 }
 
 TEST_F(NotationTest, FiftyMoveRule) {
@@ -104,7 +105,7 @@ TEST_F(NotationTest, ThreefoldRepetitionInTheGame) {
     int ply = 0;
     for (const char* m : moves) {
         generate();
-        ASSERT_TRUE(makeMoveFromText(*game, m));
+        ASSERT_TRUE(makeMoveFromText(*game, m, STANDARD_CASTLING));
         ++ply;
         const bool drawn = checkDrawByRule(*game, game->current(), 0);
         if (ply == 4) {

@@ -42,7 +42,7 @@ protected:
             } else {
                 ASSERT_NE(move, nullptr) << context;
                 EXPECT_STREQ(move, c.expectedMove) << context;
-                EXPECT_TRUE(isLegalMoveText(*game, move)) << context;
+                EXPECT_TRUE(isLegalMoveText(*game, move, STANDARD_CASTLING)) << context;
             }
             EXPECT_EQ(scriptedDrawsLeft(), 0u) << context;
         }

@@ -55,15 +55,13 @@ std::string BookTest::writeBook(const std::string& contents) {
 
 std::string BookTest::loadBook(const std::string& contents) {
     const std::string path = writeBook(contents);
-    testing::internal::CaptureStdout();
-    const bool opened = book->load(path.c_str());
-    std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(opened);
-    return output;
+    RecordedBookMessages messages;
+    EXPECT_TRUE(book->load(path.c_str(), messages));
+    return messages.told;
 }
 
 std::string BookTest::summary(int variations, int positions) const {
-    return "info: opening book \"" + bookPath + "\" contains " + std::to_string(variations) + " variations and " +
+    return "opening book \"" + bookPath + "\" contains " + std::to_string(variations) + " variations and " +
            std::to_string(positions) + " positions\n";
 }
 

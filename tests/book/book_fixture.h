@@ -11,6 +11,13 @@
 
 #include "book/opening_book.h"
 
+// The book's messages as one text, each followed by a line feed.
+class RecordedBookMessages final : public BookMessages {
+public:
+    void tell(const char* text) override { told += std::string(text) + "\n"; }
+    std::string told;
+};
+
 class BookTest : public testing::Test {
 protected:
     explicit BookTest(std::uint32_t capacity = BOOK_CAPACITY);
@@ -18,9 +25,9 @@ protected:
 
     // Writes `contents` as the book file and returns its path.
     std::string writeBook(const std::string& contents);
-    // Loads a book of these contents; returns what the loader wrote.
+    // Loads a book of these contents; returns the messages the loader told.
     std::string loadBook(const std::string& contents);
-    // The loader's closing line for the book file.
+    // The loader's closing message for the book file.
     std::string summary(int variations, int positions) const;
 
     // The entry of the position after `moves` from the initial position, or

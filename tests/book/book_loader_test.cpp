@@ -44,7 +44,7 @@ TEST_F(BookTest, LoadLeavesTheGameInTheInitialPosition) {
     EXPECT_TRUE(game->isOk());
 }
 
-// Each book yields the info lines before the summary, and these counts.
+// Each book yields these messages before the summary, and these counts.
 struct MessageCase {
     const char* name;
     std::string contents;
@@ -53,44 +53,44 @@ struct MessageCase {
     int positions;
 };
 
-class BookMessages : public BookTest, public testing::WithParamInterface<MessageCase> {};
+class LoaderMessages : public BookTest, public testing::WithParamInterface<MessageCase> {};
 // Test lists and failures show the case by its name, not its bytes.
 void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
 
-TEST_P(BookMessages, WritesTheMessagesWithLineAndColumn) {
+TEST_P(LoaderMessages, WritesTheMessagesWithLineAndColumn) {
     const MessageCase& c = GetParam();
     EXPECT_EQ(loadBook(c.contents), c.messages + summary(c.variations, c.positions));
     EXPECT_EQ(game->currentPly, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Loader, BookMessages,
+    Loader, LoaderMessages,
     testing::Values(MessageCase{"DuplicateLine", TWO_LINES + "e2e4 e7e5\n",
-                                "info: *** found duplicate line no. 3 in opening book: e2e4 e7e5\n", 2, 4},
+                                "*** found duplicate line no. 3 in opening book: e2e4 e7e5\n", 2, 4},
                     MessageCase{"IllegalMoveKeepsTheMovesBefore", "e2e4 e7e4\n",
-                                "info: *** found illegal move e7e4 in opening book (line 1, column 5)\n", 1, 1},
+                                "*** found illegal move e7e4 in opening book (line 1, column 5)\n", 1, 1},
                     MessageCase{"IllegalFirstMoveIsADuplicate", "e2e5\n",
-                                "info: *** found illegal move e2e5 in opening book (line 1, column 0)\n"
-                                "info: *** found duplicate line no. 1 in opening book: e2e5\n",
+                                "*** found illegal move e2e5 in opening book (line 1, column 0)\n"
+                                "*** found duplicate line no. 1 in opening book: e2e5\n",
                                 0, 0},
                     MessageCase{"Checkmate", "f2f3 e7e5 g2g4 d8h4\n",
-                                "info: found end of game in opening book (line 1, column 15)\n", 1, 3},
+                                "found end of game in opening book (line 1, column 15)\n", 1, 3},
                     MessageCase{"MoverLeftInCheck", "e2e4 e7e5 d1h5 f7f6\n",
-                                "info: found end of game in opening book (line 1, column 15)\n", 1, 3},
+                                "found end of game in opening book (line 1, column 15)\n", 1, 3},
                     MessageCase{"BlankAndCommentLinesCountInLineNumbers", "# source\n\ne2e4\n   \n#\ne2e4 e7e4\n",
-                                "info: *** found illegal move     in opening book (line 4, column 0)\n"
-                                "info: *** found duplicate line no. 4 in opening book:    \n"
-                                "info: *** found illegal move e7e4 in opening book (line 6, column 5)\n"
-                                "info: *** found duplicate line no. 6 in opening book: e2e4 e7e4\n",
+                                "*** found illegal move     in opening book (line 4, column 0)\n"
+                                "*** found duplicate line no. 4 in opening book:    \n"
+                                "*** found illegal move e7e4 in opening book (line 6, column 5)\n"
+                                "*** found duplicate line no. 6 in opening book: e2e4 e7e4\n",
                                 1, 1},
                     MessageCase{"CrLfLineEnds", "e2e4 e7e5\r\ne2e4 e7e5\r\n",
-                                "info: *** found duplicate line no. 2 in opening book: e2e4 e7e5\n", 1, 2},
+                                "*** found duplicate line no. 2 in opening book: e2e4 e7e5\n", 1, 2},
                     MessageCase{"LastLineWithoutLineEnd", "e2e4\ne2e4 e7e5", "", 2, 2},
                     MessageCase{"PromotionLetterStaysPartOfTheMove",
                                 "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7 b7a8qe7e5\n", "", 1, 10},
                     MessageCase{"PromotionWithoutLetterMatchesNothing",
                                 "e2e4 d7d5 e4d5 c7c6 d5c6 g8f6 c6b7 b8d7 b7a8\n",
-                                "info: *** found illegal move b7a8 in opening book (line 1, column 40)\n", 1, 8}),
+                                "*** found illegal move b7a8 in opening book (line 1, column 40)\n", 1, 8}),
     [](const testing::TestParamInfo<MessageCase>& param) { return std::string(param.param.name); });
 
 TEST_F(BookTest, MarkedMoveSetsAvoidOnThePositionItLeadsTo) {
@@ -137,9 +137,9 @@ TEST_F(BookTest, PositionsDifferingOnlyInCastlingRightsAreTwoEntries) {
 TEST_F(BookTest, MissingFileGivesAnEmptyBookAndNoMessage) {
     loadBook(TWO_LINES);
     const std::string missing = (folder / "no_such_book.txt").string();
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(book->load(missing.c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    RecordedBookMessages messages;
+    EXPECT_FALSE(book->load(missing.c_str(), messages));
+    EXPECT_EQ(messages.told, "");
     EXPECT_EQ(book->root(), nullptr);
     EXPECT_EQ(book->entryCount(), 0u);
     EXPECT_EQ(entryAfter("e2e4"), nullptr);
@@ -218,7 +218,9 @@ TEST_F(BookTest, AFailedTableAllocationLeavesAnEmptyBook) {
         OpeningBook starved(*game, BOOK_CAPACITY, allocateWhileLeft);
         EXPECT_FALSE(starved.hasTable());
         EXPECT_EQ(starved.capacity(), 0u);
-        EXPECT_FALSE(starved.load(path.c_str()));
+        RecordedBookMessages messages;
+        EXPECT_FALSE(starved.load(path.c_str(), messages));
+        EXPECT_EQ(messages.told, "");
         EXPECT_EQ(starved.entryCount(), 0u);
         EXPECT_EQ(starved.root(), nullptr);
         game->resetToStartPosition();

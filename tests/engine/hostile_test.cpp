@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "board/draw.h"
 #include "board/game.h"
 #include "board/keys.h"
 #include "board/notation.h"
@@ -56,7 +57,6 @@ bool isLegal(Game& game, MoveGenerator& generator, const std::string& text) {
 class LongGame {
 public:
     static constexpr int PAWN_STEP_DUE = 80;
-    static constexpr int FIFTY_MOVE_PLIES = 100;
 
     LongGame() : game(std::make_unique<Game>()), random(20261213) {
         initKeys();

@@ -61,7 +61,7 @@ std::vector<std::string> legalMoveTexts(Game& game, MoveGenerator& generator) {
 bool play(Game& game, MoveGenerator& generator, const std::string& text) {
     const auto moves = legalMoveTexts(game, generator);
     if (std::find(moves.begin(), moves.end(), text) == moves.end()) return false;
-    return makeMoveFromText(game, text.c_str());
+    return makeMoveFromText(game, text.c_str(), STANDARD_CASTLING);
 }
 
 // The weakest level (from the configuration) knows no book: it searches one
@@ -97,7 +97,7 @@ TEST(EndOfGame, FiftyMoveRule) {
             const PlyRecord& before = game->current();
             const Square to = static_cast<Square>(10 * (text[3] - '1' + 2) + (text[2] - 'a') + 1);
             if (!game->board.isEmpty(to) || before.fiftyCounter != ply) continue;
-            makeMoveFromText(*game, text.c_str());
+            makeMoveFromText(*game, text.c_str(), STANDARD_CASTLING);
             const bool repeats = std::any_of(seen.begin(), seen.end(),
                                              [&](const PlyRecord& r) { return isSamePosition(r, game->current()); });
             if (repeats || legalMoveTexts(*game, generator).empty()) {

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # The house's layering: every #include of the engine's sources points down,
-# never up, and the search prints nothing (its front ends show what it
-# reports through its listener).
+# never up, and nothing below the front ends prints (they show what the
+# search and the book report).
 #
 #   layer            may include
-#   board            board
-#   movegen          board
-#   eval             board
-#   search           board, movegen, eval
-#   book             board, movegen
-#   engine/core      board, movegen, eval, search, book
-#   engine/winboard  board, movegen, eval, search, book, engine/core
-#   engine/uci       board, movegen, eval, search, book, engine/core
+#   text             text
+#   board            text
+#   movegen          text, board
+#   eval             text, board
+#   search           text, board, movegen, eval
+#   book             text, board, movegen
+#   engine/core      text, board, movegen, eval, search, book
+#   engine/winboard  text, board, movegen, eval, search, book, engine/core
+#   engine/uci       text, board, movegen, eval, search, book, engine/core
 #   engine           (engine/*.cpp, the program's own files) all of the above, both front ends
 # Every layer may include its own files, and the standard library's headers.
 # A name without a folder is a header the build generates (the version).
@@ -26,15 +27,16 @@ cd "$1"
 
 allowed_for() {
   case $1 in
-    board) echo "board" ;;
-    movegen) echo "board movegen" ;;
-    eval) echo "board eval" ;;
-    search) echo "board movegen eval search" ;;
-    book) echo "board movegen book" ;;
-    engine/core) echo "board movegen eval search book engine/core" ;;
-    engine/winboard) echo "board movegen eval search book engine/core engine/winboard" ;;
-    engine/uci) echo "board movegen eval search book engine/core engine/uci" ;;
-    engine) echo "board movegen eval search book engine/core engine/winboard engine/uci engine" ;;
+    text) echo "text" ;;
+    board) echo "text board" ;;
+    movegen) echo "text board movegen" ;;
+    eval) echo "text board eval" ;;
+    search) echo "text board movegen eval search" ;;
+    book) echo "text board movegen book" ;;
+    engine/core) echo "text board movegen eval search book engine/core" ;;
+    engine/winboard) echo "text board movegen eval search book engine/core engine/winboard" ;;
+    engine/uci) echo "text board movegen eval search book engine/core engine/uci" ;;
+    engine) echo "text board movegen eval search book engine/core engine/winboard engine/uci engine" ;;
   esac
 }
 
@@ -48,7 +50,7 @@ layer_of() {
 }
 
 failures=0
-for layer in board movegen eval search book engine/core engine/winboard engine/uci engine; do
+for layer in text board movegen eval search book engine/core engine/winboard engine/uci engine; do
   allowed=" $(allowed_for "$layer") "
   shopt -s nullglob
   files=("$layer"/*.h "$layer"/*.cpp)
@@ -73,7 +75,7 @@ done
 # name in angle brackets is the system's, allowed in the platform layer only.
 platform_layer='^engine/core/platform_[a-z]+\.cpp$'
 library_headers=" gtb-probe.h "
-for file in board/*.h board/*.cpp movegen/*.h movegen/*.cpp eval/*.h eval/*.cpp search/*.h search/*.cpp \
+for file in text/*.h text/*.cpp board/*.h board/*.cpp movegen/*.h movegen/*.cpp eval/*.h eval/*.cpp search/*.h search/*.cpp \
   book/*.h book/*.cpp engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp main.cpp; do
   [[ $file =~ $platform_layer ]] && continue
   while IFS= read -r header; do
@@ -83,14 +85,19 @@ for file in board/*.h board/*.cpp movegen/*.h movegen/*.cpp eval/*.h eval/*.cpp 
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*[./][^>]*\)>.*/\1/p' "$file")
 done
 
-# Nothing under search/ writes: no printf family, no puts, no streams.
-if grep -nE '\b(f?printf|f?puts|putchar|fwrite|std::cout|std::cerr|std::clog)\b' search/*.h search/*.cpp; then
-  echo "search/ writes output itself: report through the search's listener instead" >&2
-  failures=$((failures + 1))
-fi
+# Nothing below the front ends writes: no printf family, no puts, no
+# streams, not even a debugging dump. The search reports through its
+# listener, the book through its messages; the front ends show them.
+for layer in text board movegen eval search book; do
+  if grep -nE '\b(f?printf|f?puts|f?putc|putchar|fwrite|perror|std::cout|std::cerr|std::clog|stdout|stderr)\b' \
+    "$layer"/*.h "$layer"/*.cpp; then
+    echo "$layer/ writes output itself: only the front ends write (the search tells its listener, the book its messages)" >&2
+    failures=$((failures + 1))
+  fi
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures layering fault(s)" >&2
   exit 1
 fi
-echo "every include points down; system headers only in the platform layer; search/ prints nothing"
+echo "every include points down; system headers only in the platform layer; nothing below the front ends prints"

@@ -53,7 +53,7 @@ struct SearchFixture {
     }
     // The thinking output of one search, as the console shows it after `post`.
     std::string searchPosted(int depth) {
-        ThinkingOutput thinking;
+        ThinkingOutput thinking(*game);
         thinking.post = true;
         searcher->setListener(&thinking);
         testing::internal::CaptureStdout();
@@ -64,9 +64,9 @@ struct SearchFixture {
     // The search result is a move of the list whose making leaves the own king safe.
     bool bestMoveIsLegal() {
         const std::string text = moveToText(searcher->bestMove);
-        if (searcher->bestMove.isEmpty() || !isLegalMoveText(*game, text.c_str())) return false;
+        if (searcher->bestMove.isEmpty() || !isLegalMoveText(*game, text.c_str(), STANDARD_CASTLING)) return false;
         const Colour mover = game->current().sideToMove;
-        makeMoveFromText(*game, text.c_str());
+        makeMoveFromText(*game, text.c_str(), STANDARD_CASTLING);
         const Square king = game->board.kingSquare(mover);
         const bool safe = !isAttacked(game->board, king, opponentOf(mover));
         game->takeBack();

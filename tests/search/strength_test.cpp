@@ -125,7 +125,7 @@ struct LevelFixture {
     }
     // The mover's score after `move`, by a short search from the reply's side.
     int scoreAfter(const std::string& move) {
-        if (!makeMoveFromText(*game, move.c_str())) return -INFINITE_SCORE;
+        if (!makeMoveFromText(*game, move.c_str(), STANDARD_CASTLING)) return -INFINITE_SCORE;
         searcher->renewTable();
         markEndOfGame(*game, generator);
         searcher->findBestMove(limitsOf(JUDGING_DEPTH, clock.read(), NO_TIME_LIMIT));
@@ -161,7 +161,7 @@ TEST(WeakestLevel, PlaysOtherPlausibleMoves) {
         f.setUp(fen);
         const std::string full = f.fullStrengthMove();
         const std::string level = f.levelMove(weakest);
-        ASSERT_TRUE(isLegalMoveText(*f.game, level.c_str())) << fen << " " << level;
+        ASSERT_TRUE(isLegalMoveText(*f.game, level.c_str(), STANDARD_CASTLING)) << fen << " " << level;
         if (level != full) ++different;
         EXPECT_LT(f.scoreAfter(full) - f.scoreAfter(level), HANGING_LOSS) << fen << " " << level << " vs " << full;
     }

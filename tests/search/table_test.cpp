@@ -165,7 +165,7 @@ namespace {
 // An exact entry with a lying score for the position after `move`, as an
 // earlier game (or a colliding position) could have left it.
 void plantEntry(Game& game, Searcher& searcher, const char* move, const Move& stored, int score) {
-    ASSERT_TRUE(makeMoveFromText(game, move));
+    ASSERT_TRUE(makeMoveFromText(game, move, STANDARD_CASTLING));
     const std::uint64_t key = game.current().key;
     game.takeBack();
     searcher.table().store(key, 60, EXACT, score, stored);

@@ -192,7 +192,7 @@ TEST_F(Tablebase, RootMatesInTheTablesDistance) {
             ASSERT_TRUE(chooseTablebaseMove(*game, generator, tables, nullptr, 0, choice)) << fen;
             // A mate (or being mated) the root counts from itself.
             EXPECT_EQ(choice.score, expectedScore(before.value)) << fen << " " << moveToText(choice.move);
-            ASSERT_TRUE(makeMoveFromText(*game, moveToText(choice.move))) << fen;
+            ASSERT_TRUE(makeMoveFromText(*game, moveToText(choice.move), STANDARD_CASTLING)) << fen;
             ++played;
             ASSERT_LE(played, c.plies) << c.fen << ": no mate within the tables' distance";
         }
@@ -211,7 +211,7 @@ TEST_F(Tablebase, SearchScoresMatesFromTheTables) {
         EXPECT_EQ(searcher->rootScore, expectedScore(expected.value)) << fen;
         EXPECT_GT(searcher->statistics.tbHits, 0u) << fen;
         // The move keeps the mate one ply shorter.
-        ASSERT_TRUE(makeMoveFromText(*game, moveToText(searcher->bestMove)));
+        ASSERT_TRUE(makeMoveFromText(*game, moveToText(searcher->bestMove), STANDARD_CASTLING));
         const LibraryValue after = oracle(fenOf(*game));
         EXPECT_EQ(after.value.result, TablebaseValue::Result::Loss) << fen;
         EXPECT_EQ(after.value.matePlies, expected.value.matePlies - 1) << fen;
@@ -253,7 +253,7 @@ TEST_F(Tablebase, KingPawnEndingsTheRulesMisjudge) {
             EXPECT_EQ(searcher->rootScore, expectedScore(truth.value)) << c.fen;
         }
 
-        ASSERT_TRUE(makeMoveFromText(*game, moveToText(choice.move)));
+        ASSERT_TRUE(makeMoveFromText(*game, moveToText(choice.move), STANDARD_CASTLING));
         const LibraryValue after = oracle(fenOf(*game));
         // The position the move leads to keeps the score (a capture of the
         // pawn leaves two kings: a draw no table holds).

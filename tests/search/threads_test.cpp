@@ -237,7 +237,7 @@ TEST(SearchThreads, HelpersAndTableChangeBetweenSearches) {
         tableMB = tableMB % 4 + 1;
         f.setUp(fen);
         const std::string move = f.search(5);
-        EXPECT_TRUE(isLegalMoveText(*f.game, move.c_str())) << move;
+        EXPECT_TRUE(isLegalMoveText(*f.game, move.c_str(), STANDARD_CASTLING)) << move;
     }
 }
 

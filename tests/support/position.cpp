@@ -32,8 +32,8 @@ bool playMoves(Game& game, const std::string& moves) {
     std::string text;
     while (in >> text) {
         generator.generateAllMoves(game.current());
-        if (!isLegalMoveText(game, text.c_str())) return false;
-        makeMoveFromText(game, text.c_str());
+        if (!isLegalMoveText(game, text.c_str(), STANDARD_CASTLING)) return false;
+        makeMoveFromText(game, text.c_str(), STANDARD_CASTLING);
     }
     return true;
 }

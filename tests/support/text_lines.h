@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "book/line_reader.h"
+#include "text/line_reader.h"
 
 using LineReaderFunction = char* (*)(LineBuffer&, std::FILE*);
 

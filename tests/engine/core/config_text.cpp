@@ -12,7 +12,7 @@ std::string readConfigText(const std::string& contents, Configuration& config) {
     std::fwrite(contents.data(), 1, contents.size(), file);
     std::rewind(file);
     TextLine buffer{};
-    TellUserError messages;  // the form they take at start-up
+    WinBoardMessages messages;  // the form they take at start-up
     testing::internal::CaptureStdout();
     readConfigLines(file, buffer, config, CONFIG_FILE_NAME, messages);
     const std::string told = testing::internal::GetCapturedStdout();

@@ -24,6 +24,7 @@ const char* const BOOK_TEXT = "d2d4 d7d5 \n";
 class Messages final : public UserMessages {
 public:
     void tellUser(const char* text) override { told.emplace_back(text); }
+    void informUser(const char* text) override { told.emplace_back(text); }
     std::vector<std::string> told;
 };
 
@@ -70,7 +71,9 @@ struct ThinkRow {
     std::function<void(Engine&, const ThinkResult&, const Heard&)> check;
 };
 
-std::string textOf(const Engine& engine, const Move& m) { return m.isEmpty() ? "" : moveToText(engine.game(), m); }
+std::string textOf(const Engine& engine, const Move& m) {
+    return m.isEmpty() ? "" : moveToText(engine.game(), m, STANDARD_CASTLING);
+}
 
 TEST(EngineThink, ChoosesFromTheRightSource) {
     const ThinkRow rows[] = {
@@ -108,7 +111,7 @@ TEST(EngineThink, ChoosesFromTheRightSource) {
          },
          [](Engine& engine, const ThinkResult& result, const Heard& heard) {
              EXPECT_FALSE(result.fromBook);
-             EXPECT_TRUE(isLegalMoveText(engine.game(), textOf(engine, result.move).c_str()));
+             EXPECT_TRUE(isLegalMoveText(engine.game(), textOf(engine, result.move).c_str(), STANDARD_CASTLING));
              EXPECT_GT(heard.mostLines, 1);
              EXPECT_FALSE(engine.searchAdvisesResigning());
          }},
@@ -122,7 +125,7 @@ TEST(EngineThink, ChoosesFromTheRightSource) {
              EXPECT_FALSE(result.fromBook);
              EXPECT_EQ(heard.deepest, 5);
              EXPECT_EQ(heard.mostLines, 0);
-             EXPECT_TRUE(isLegalMoveText(engine.game(), textOf(engine, result.move).c_str()));
+             EXPECT_TRUE(isLegalMoveText(engine.game(), textOf(engine, result.move).c_str(), STANDARD_CASTLING));
          }},
     };
     ThinkFolder folder;
@@ -130,7 +133,7 @@ TEST(EngineThink, ChoosesFromTheRightSource) {
         Messages messages;
         Engine engine(folder.folders, messages);
         engine.setUpStartPosition();
-        ASSERT_TRUE(engine.loadBook());
+        ASSERT_TRUE(engine.loadBook(messages));
         if (row.fen[0] != '\0') {
             ASSERT_TRUE(setUpFen(engine.game(), row.fen)) << row.name;
             engine.renewTable();

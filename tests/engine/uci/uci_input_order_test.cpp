@@ -27,8 +27,13 @@ struct OrderCase {
 void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 
 // Each answer comes within this long of the script's last write: a search
-// that missed its `stop` would run on for ever.
+// that missed its `stop` would run on for ever. Sanitized builds run many
+// times slower, the program's start and end included.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int ANSWER_MS = 15000;
+#else
 constexpr int ANSWER_MS = 1000;
+#endif
 // Long enough for the engine to read the first part on its own.
 constexpr auto BETWEEN_WRITES = std::chrono::milliseconds(20);
 

@@ -214,6 +214,20 @@ TEST(UciMode, AnswersOnALineOfItsOwnAfterTheConsolePrompt) {
     EXPECT_EQ(Lines(prompt + 1, run.lines.end()), handshake("1"));
 }
 
+// The book is read at start-up, before `uci` is known: its messages come in
+// the console's form, ahead of the handshake, and the handshake is whole.
+TEST(UciMode, TheBookMessagesOfTheStartComeBeforeTheHandshake) {
+    const FileSet files = {{"kestrove.ini", "mainHashSizeMB=1\n"}, {"kestrove_openings.txt", "e2e4 e7e5\ne2e4 e7e5\n"}};
+    const ScriptRun run = runScript({"uci"}, files);
+    ASSERT_GE(run.lines.size(), 3u);
+    EXPECT_EQ(Lines(run.lines.begin(), run.lines.begin() + 3),
+              (Lines{"feature done=0", "info: *** found duplicate line no. 2 in opening book: e2e4 e7e5",
+                     "info: opening book \"kestrove_openings.txt\" contains 1 variations and 2 positions"}));
+    const auto prompt = std::find(run.lines.begin(), run.lines.end(), "Your move: ");
+    ASSERT_NE(prompt, run.lines.end());
+    EXPECT_EQ(Lines(prompt + 1, run.lines.end()), handshake("1"));
+}
+
 TEST(UciMode, AnswersWithoutAnEmptyLineUnderXBoard) { EXPECT_EQ(runXboardScript({"uci"}), handshake("1")); }
 
 TEST(UciMode, HashDefaultIsTheConfiguredSize) {

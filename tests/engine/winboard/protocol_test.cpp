@@ -175,6 +175,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Error (No free piece-list slot for this piece): Qd8", "pong 1"}}),
     caseName);
 
+// `new` reads the book again: what it found reaches the front end as info
+// lines, complaints first, then the summary.
+INSTANTIATE_TEST_SUITE_P(
+    Book, Exchange,
+    testing::Values(
+        ExchangeCase{
+            "NewTellsTheSummary",
+            {"new", "ping 1"},
+            {"info: opening book \"kestrove_openings.txt\" contains 2 variations and 4 positions", "pong 1"},
+            {{"kestrove.ini", "mainHashSizeMB=1\n"}, {"kestrove_openings.txt", "e2e4 e7e5 g1f3\ne2e4 c7c5\n"}}},
+        ExchangeCase{"NewTellsTheLinesPassedOver",
+                     {"new", "ping 1"},
+                     {"info: *** found illegal move e7e4 in opening book (line 1, column 5)",
+                      "info: *** found duplicate line no. 2 in opening book: e2e4",
+                      "info: opening book \"kestrove_openings.txt\" contains 1 variations and 1 positions", "pong 1"},
+                     {{"kestrove.ini", "mainHashSizeMB=1\n"}, {"kestrove_openings.txt", "e2e4 e7e4\ne2e4\n"}}}),
+    caseName);
+
 INSTANTIATE_TEST_SUITE_P(
     Batch, Exchange,
     testing::Values(

@@ -2,6 +2,8 @@
 // line reader, for the opening book, the configuration and batch files and
 // standard input. A line comes back without its line end; blanks are kept
 // (the book's moves stand in fixed columns; the console trims its own).
+// It stands below every layer, so that the book and the engine's core share
+// it without either owning it.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// The book's line reader: line ends removed, blanks kept, long lines in
+// The program's text line reader: line ends removed, blanks kept, long lines in
 // pieces.
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "book/line_reader.h"
 #include "support/text_lines.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ const std::string LONG_LINE(1500, 'x');
 const std::string PIECE(1023, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
-    Book, LineReader,
+    Text, LineReader,
     testing::Values(ReaderCase{"Empty", "", {}}, ReaderCase{"BlanksAreKept", "   go   \n", {"   go   "}},
                     ReaderCase{"TabIsKept", "go\t\n", {"go\t"}}, ReaderCase{"EmptyLines", "\n\na\n", {"", "", "a"}},
                     ReaderCase{"NoLineFeedAtTheEnd", "a\nb", {"a", "b"}}, ReaderCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
