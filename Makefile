@@ -48,7 +48,7 @@ need_program = command -v $(1) >/dev/null || { echo "make $(3): $(1) is missing 
         cpu-levels uninstall debug sanitize tsan fuzz fuzz-fast tidy format format-check clean
 
 help: ## List the targets
-	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
+	@grep -E '^[a-z0-9_-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 14
 
 CONFIGURE   = $(CMAKE_GEN)=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX_DIR) $(CMAKE_ARGS) -B $(BUILD)
 
@@ -80,12 +80,12 @@ bench: configure ## Print the speed figures (perft, evaluation, search, book loa
 install: build ## Install under PREFIX (/usr/local): games/kestrove, its data, man page and XBoard plugin file
 	DESTDIR=$(DEST_DIR) cmake --install $(BUILD)
 
-deb: ## Build the Debian package kestrove_VERSION_ARCH.deb into build-deb/ (needs debhelper, dpkg-dev)
+deb: ## Build the Debian package into build-deb/, its Maintainer DEBFULLNAME <DEBEMAIL> (needs debhelper, dpkg-dev)
 	tools/build_deb.sh build-deb
 
 windows: ## Cross-build the static Windows program build-windows/kestrove.exe (needs g++-mingw-w64-x86-64-posix)
 	@$(call need_program,x86_64-w64-mingw32-g++-posix,g++-mingw-w64-x86-64-posix,$@)
-	@cmake -S . -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(ARCHIVE_ARGS) -B $(WINDOWS_BUILD) >/dev/null
+	@cmake -S . --log-level=WARNING -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(ARCHIVE_ARGS) -B $(WINDOWS_BUILD) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target kestrove
 
 windows-zip: windows ## Pack kestrove.exe, the book, a sample kestrove.ini, README and COPYING into a zip; prints its path
@@ -94,14 +94,14 @@ windows-zip: windows ## Pack kestrove.exe, the book, a sample kestrove.ini, READ
 
 linux-x86_64: ## The static x86-64 Linux program packed as windows-zip does, into a .tar.gz; prints its path
 	@[ "$$(uname -m)" = x86_64 ] || { echo "make $@: builds on an x86-64 machine; this one is $$(uname -m)" >&2; exit 2; }
-	@cmake -S . $(PORTABLE_ARGS) -DKESTROVE_MARCH=$(MARCH) -B $(LINUX_X86_64_BUILD) >/dev/null
+	@cmake -S . --log-level=WARNING $(PORTABLE_ARGS) -DKESTROVE_MARCH=$(MARCH) -B $(LINUX_X86_64_BUILD) >/dev/null
 	@cmake --build $(LINUX_X86_64_BUILD) -j $(JOBS) --target kestrove
 	@cmake --build $(LINUX_X86_64_BUILD) --target release_archive >/dev/null
 	@echo $(call archive_of,$(LINUX_X86_64_BUILD))
 
 linux-aarch64: ## The same for 64-bit ARM (Raspberry Pi, Android), static-pie (needs g++-aarch64-linux-gnu)
 	@$(call need_program,aarch64-linux-gnu-g++,g++-aarch64-linux-gnu,$@)
-	@cmake -S . -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake $(PORTABLE_ARGS) -B $(LINUX_AARCH64_BUILD) >/dev/null
+	@cmake -S . --log-level=WARNING -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake $(PORTABLE_ARGS) -B $(LINUX_AARCH64_BUILD) >/dev/null
 	@cmake --build $(LINUX_AARCH64_BUILD) -j $(JOBS) --target kestrove
 	@cmake --build $(LINUX_AARCH64_BUILD) --target release_archive >/dev/null
 	@echo $(call archive_of,$(LINUX_AARCH64_BUILD))

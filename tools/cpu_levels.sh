@@ -4,8 +4,9 @@
 # for x86-64-v2 (SSE4.2, POPCNT) and x86-64-v3 (AVX2, BMI2), then runs each
 # one's `bench` in turn, ROUNDS times, so that the machine's load weighs on
 # all of them alike, and prints every figure, each level's median nodes per
-# second and its gain over the baseline. A level is worth a download of its
-# own only from a gain of SHIP_GAIN_PERCENT on; the verdict line says so.
+# second and its gain over the baseline: of the medians, and the median of
+# each round's ratio. A level is worth a download of its own only from a
+# gain of SHIP_GAIN_PERCENT round by round; the verdict lines say so.
 #
 # Usage: tools/cpu_levels.sh [ROUNDS]      (default 7; JOBS=N for the builds)
 # Needs an x86-64 machine that runs x86-64-v3 programs.
@@ -32,9 +33,12 @@ done
 
 name_of() { echo "${1:-x86-64 (baseline)}"; }
 declare -A speeds
+verdicts=()
+# Each round starts with another level, so that none always runs first.
 for ((round = 1; round <= rounds; round++)); do
   line="round $round:"
-  for i in "${!levels[@]}"; do
+  for j in "${!levels[@]}"; do
+    i=$(((j + round) % ${#levels[@]}))
     last=$(cd /tmp && "${programs[$i]}" bench </dev/null | tail -n 1)
     [[ $last =~ ^[0-9]+\ nodes\ ([0-9]+)\ nps$ ]] || { echo "cpu_levels.sh: bench ended \"$last\"" >&2; exit 1; }
     speeds[$i]+="${BASH_REMATCH[1]} "
@@ -43,19 +47,21 @@ for ((round = 1; round <= rounds; round++)); do
   echo "$line"
 done
 
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-base=$(median "${speeds[0]}")
-printf '%-20s %12s %8s\n' level "median nps" gain
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Each round's ratio to the baseline of the same round: the load of the
+# moment weighs on both, so their median is the steadier figure.
+ratios() { paste -d ' ' <(tr ' ' '\n' <<<"$1" | grep .) <(tr ' ' '\n' <<<"$2" | grep .) | awk '{ printf "%.5f ", $2 / $1 }'; }
+percent() { awk -v r="$1" 'BEGIN { printf "%+.1f%%", (r - 1) * 100 }'; }
+printf '%-20s %12s %14s %14s\n' level "median nps" "gain (medians)" "gain (rounds)"
 for i in "${!levels[@]}"; do
   m=$(median "${speeds[$i]}")
-  gain=$(awk -v m="$m" -v b="$base" 'BEGIN { printf "%+.1f%%", (m / b - 1) * 100 }')
-  printf '%-20s %12s %8s\n' "$(name_of "${levels[$i]}")" "$m" "$gain"
-done
-for i in 1 2; do
-  m=$(median "${speeds[$i]}")
-  if awk -v m="$m" -v b="$base" -v g="$SHIP_GAIN_PERCENT" 'BEGIN { exit !(m >= b * (1 + g / 100)) }'; then
-    echo "${levels[$i]}: gains at least $SHIP_GAIN_PERCENT%: worth shipping"
+  paired=$(median "$(ratios "${speeds[0]}" "${speeds[$i]}")")
+  printf '%-20s %12.0f %14s %14s\n' "$(name_of "${levels[$i]}")" "$m" "$(percent "$(awk -v m="$m" -v b="$(median "${speeds[0]}")" 'BEGIN { print m / b }')")" "$(percent "$paired")"
+  [ "$i" -eq 0 ] && continue
+  if awk -v r="$paired" -v g="$SHIP_GAIN_PERCENT" 'BEGIN { exit !(r >= 1 + g / 100) }'; then
+    verdicts+=("${levels[$i]}: gains at least $SHIP_GAIN_PERCENT% round by round: worth shipping")
   else
-    echo "${levels[$i]}: gains less than $SHIP_GAIN_PERCENT%: not worth shipping"
+    verdicts+=("${levels[$i]}: gains less than $SHIP_GAIN_PERCENT% round by round: not worth shipping")
   fi
 done
+printf '%s\n' "${verdicts[@]}"

@@ -5,7 +5,10 @@ Builds the archive of one platform (`make windows-zip`, `make linux-x86_64`,
 `make linux-aarch64`; a no-op when it is up to date), checks what it holds,
 unpacks it into a folder whose name has a space and runs the program there:
 the Windows one under Wine in a private prefix (its input in CR LF lines),
-the ARM64 one under qemu-user-static, the x86-64 one on this machine.
+the ARM64 one under qemu-user-static as a Cortex-A53 (the Raspberry Pi 3's
+ARMv8.0 core, the oldest it is for), the x86-64 one on this machine and its
+bench also under qemu as the baseline x86-64 processor (qemu64: no SSE4, no
+AVX), where a build for a newer level stops at its first such instruction.
 
 - the program itself: Linux ones static (no loader named), the ARM64 one
   also position-independent, as Android runs no other; each for its processor;
@@ -81,6 +84,10 @@ class Platform:
     compiler_package: str
     runner: str  # "wine", "qemu-aarch64-static" or "" for this machine
     runner_package: str
+    runner_options: tuple
+    # The emulator and processor of a bench on the oldest processor the
+    # program is for, when the runner is not already that.
+    oldest_processor: tuple
     elf_machine: int  # 0 for a Windows program
     position_independent: bool
     line_end: str
@@ -88,12 +95,12 @@ class Platform:
 
 PLATFORMS = {
     "windows": Platform("windows-zip", "build-windows", "kestrove.exe", "x86_64-w64-mingw32-g++-posix",
-                        "g++-mingw-w64-x86-64-posix", "wine", "wine and wine64", 0, False, "\r\n"),
-    "linux-x86_64": Platform("linux-x86_64", "build-linux-x86_64", "kestrove", None, "", "", "", EM_X86_64, False,
-                             "\n"),
+                        "g++-mingw-w64-x86-64-posix", "wine", "wine and wine64", (), (), 0, False, "\r\n"),
+    "linux-x86_64": Platform("linux-x86_64", "build-linux-x86_64", "kestrove", None, "", "", "qemu-user-static", (),
+                             ("qemu-x86_64-static", "qemu64"), EM_X86_64, False, "\n"),
     "linux-aarch64": Platform("linux-aarch64", "build-linux-aarch64", "kestrove", "aarch64-linux-gnu-g++",
-                              "g++-aarch64-linux-gnu", "qemu-aarch64-static", "qemu-user-static", EM_AARCH64, True,
-                              "\n"),
+                              "g++-aarch64-linux-gnu", "qemu-aarch64-static", "qemu-user-static",
+                              ("-cpu", "cortex-a53"), (), EM_AARCH64, True, "\n"),
 }
 WINE_CANDIDATES = ["wine", "wine64", "/usr/lib/wine/wine64"]
 WINESERVER_CANDIDATES = ["wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver"]
@@ -229,14 +236,27 @@ def check_program_file(path, target):
     print(f"program: static ELF for machine {machine}, type {'static-pie' if file_type == ET_DYN else 'static'}")
 
 
-def check_bench(runner, program, folder, signature):
-    result = subprocess.run(runner.prefix + [program, "bench"], cwd=folder, env=runner.env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=BENCH_GUARD_SECONDS)
+def check_bench(prefix, env, program, folder, signature, where):
+    result = subprocess.run(prefix + [program, "bench"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=BENCH_GUARD_SECONDS)
     last = result.stdout.decode("latin-1").strip().split("\n")[-1]
     match = re.fullmatch(r"(\d+) nodes (\d+) nps", last)
     if result.returncode != 0 or not match or match.group(1) != signature:
-        raise Failure(f"bench: status {result.returncode}, last line {last!r}, the signature is {signature}")
-    print(f"bench: {last}")
+        raise Failure(f"bench {where}: status {result.returncode}, last line {last!r}, the signature is {signature}; "
+                      f"{result.stderr.decode('latin-1')[-200:]}")
+    print(f"bench {where}: {last}")
+
+
+def check_oldest_processor(target, runner, program, folder, signature):
+    """The bench on the oldest processor the program is for, emulated."""
+    if not target.oldest_processor:
+        return
+    emulator, processor = target.oldest_processor
+    path = shutil.which(emulator)
+    if path is None:
+        print(f"not run on the oldest processor: {emulator} is missing (Debian's {target.runner_package})")
+        return
+    check_bench([path, "-cpu", processor], runner.env, program, folder, signature, f"on {processor} ({emulator})")
 
 
 def search_waits_for(engine, start, ender, name):
@@ -429,7 +449,7 @@ def prepare_runner(target, work):
         runner = shutil.which(target.runner)
         if runner is None:
             raise Skipped(f"{target.runner} is not installed (Debian's {target.runner_package})")
-        prefix = [runner]
+        prefix = [runner, *target.runner_options]
     # No user's files: a home and a configuration folder of the test's own.
     env.update(HOME=os.path.join(work, "home"), XDG_CONFIG_HOME=os.path.join(work, "config"))
     os.makedirs(env["HOME"])
@@ -477,7 +497,9 @@ def check_platform(source, signature, target):
         with open(os.path.join(folder, "kestrove_openings.txt"), "w", newline="") as book:
             book.write(f"# one line: the engine's only book move as white{target.line_end}"
                        f"{BOOK_ONLY_MOVE} a7a6{target.line_end}")
-        check_bench(runner, program, folder, signature)
+        check_bench(runner.prefix, runner.env, program, folder, signature,
+                    " ".join(os.path.basename(word) for word in runner.prefix) or "on this machine")
+        check_oldest_processor(target, runner, program, folder, signature)
         check_uci(runner, program, folder, version)
         check_end_of_input_during_search(runner, program, folder)
         check_winboard(runner, program, folder, version)
