@@ -94,6 +94,8 @@ windows-zip: windows ## Pack kestrove.exe, the book, a sample kestrove.ini, READ
 
 linux-x86_64: ## The static x86-64 Linux program packed as windows-zip does, into a .tar.gz; prints its path
 	@[ "$$(uname -m)" = x86_64 ] || { echo "make $@: builds on an x86-64 machine; this one is $$(uname -m)" >&2; exit 2; }
+	@case "$(MARCH)" in ""|x86-64-v2|x86-64-v3|x86-64-v4) ;; \
+	  *) echo "make $@: MARCH is x86-64-v2, x86-64-v3 or x86-64-v4, not \"$(MARCH)\"" >&2; exit 2 ;; esac
 	@cmake -S . --log-level=WARNING $(PORTABLE_ARGS) -DKESTROVE_MARCH=$(MARCH) -B $(LINUX_X86_64_BUILD) >/dev/null
 	@cmake --build $(LINUX_X86_64_BUILD) -j $(JOBS) --target kestrove
 	@cmake --build $(LINUX_X86_64_BUILD) --target release_archive >/dev/null
@@ -109,6 +111,7 @@ linux-aarch64: ## The same for 64-bit ARM (Raspberry Pi, Android), static-pie (n
 # The archives are built one after the other (JOBS threads each), then
 # copied with their checksums; archives of other versions are removed first.
 release: ## The three archives (Linux x86-64, Linux ARM64, Windows) and SHA256SUMS in build-release/
+	@[ -z "$(MARCH)" ] || { echo "make release: ships the x86-64 baseline; MARCH is for make linux-x86_64 alone" >&2; exit 2; }
 	@$(MAKE) -s --no-print-directory linux-x86_64 linux-aarch64 windows-zip
 	@mkdir -p $(RELEASE_DIR)
 	@rm -f $(RELEASE_DIR)/kestrove-* $(RELEASE_DIR)/SHA256SUMS
