@@ -83,7 +83,7 @@ class Platform:
     compiler: str  # the cross compiler's name and Debian package, or None
     compiler_package: str
     runner: str  # "wine", "qemu-aarch64-static" or "" for this machine
-    runner_package: str
+    runner_package: str  # the Debian package of the runner or of the emulator below
     runner_options: tuple
     # The emulator and processor of a bench on the oldest processor the
     # program is for, when the runner is not already that.
@@ -237,13 +237,19 @@ def check_program_file(path, target):
 
 
 def check_bench(prefix, env, program, folder, signature, where):
-    result = subprocess.run(prefix + [program, "bench"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=BENCH_GUARD_SECONDS)
+    # The errors go to a file, not a pipe: the first Wine run starts Wine's
+    # own services, which keep the errors' pipe open long after the program
+    # has ended, and its reader would wait for them.
+    with tempfile.TemporaryFile() as errors:
+        result = subprocess.run(prefix + [program, "bench"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=errors, timeout=BENCH_GUARD_SECONDS)
+        errors.seek(0)
+        error_text = errors.read().decode("latin-1")
     last = result.stdout.decode("latin-1").strip().split("\n")[-1]
     match = re.fullmatch(r"(\d+) nodes (\d+) nps", last)
     if result.returncode != 0 or not match or match.group(1) != signature:
         raise Failure(f"bench {where}: status {result.returncode}, last line {last!r}, the signature is {signature}; "
-                      f"{result.stderr.decode('latin-1')[-200:]}")
+                      f"{error_text[-200:]}")
     print(f"bench {where}: {last}")
 
 
