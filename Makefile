@@ -23,16 +23,32 @@ EXE_COMPILER := $(if $(filter default,$(origin CXX)),,-DCMAKE_CXX_COMPILER=$(CXX
 EXE_BUILD  ?= build-exe-$(notdir $(if $(filter default,$(origin CXX)),default,$(CXX)))
 .DEFAULT_GOAL := $(if $(EXE),exe,build)
 
-# The Windows program, cross-built with MinGW-w64 (Debian's
-# g++-mingw-w64-x86-64-posix): static, release flags, in its own folder.
+# The release archives (cmake/release_archive.cmake): each program static,
+# with release flags, in its own folder, packed beside its book and a sample
+# kestrove.ini, which it finds there. The Windows one is cross-built with
+# MinGW-w64 (Debian's g++-mingw-w64-x86-64-posix), the ARM64 one with
+# g++-aarch64-linux-gnu. `make release` gathers them in RELEASE_DIR with
+# their checksums. The tablebases are left out of all of them alike: the
+# cross toolchains have no Gaviota library.
 WINDOWS_BUILD ?= build-windows
-WINDOWS_VERSION_HEADER := $(WINDOWS_BUILD)/generated/kestrove_version.h
+# MARCH=x86-64-v3 (or -v2) builds the x86-64 program for that processor
+# level, into a folder and an archive named by it (make cpu-levels).
+MARCH ?=
+LINUX_X86_64_BUILD ?= build-linux-x86_64$(if $(MARCH),-$(patsubst x86-64-%,%,$(MARCH)))
+LINUX_AARCH64_BUILD ?= build-linux-aarch64
+RELEASE_DIR ?= build-release
+ARCHIVE_ARGS := -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF -DKESTROVE_TABLEBASES=OFF
+PORTABLE_ARGS := $(ARCHIVE_ARGS) -DKESTROVE_PORTABLE=ON -DKESTROVE_STATIC=ON
+# The archive a build folder packs: its configure step records the name.
+archive_of = $(1)/$$(cat $(1)/archive-name)
+# Stops with one line when a toolchain is missing: PROGRAM PACKAGE TARGET.
+need_program = command -v $(1) >/dev/null || { echo "make $(3): $(1) is missing (Debian's $(2))" >&2; exit 2; }
 
-.PHONY: help run build configure exe test bench install deb windows windows-zip uninstall debug sanitize tsan fuzz \
-        fuzz-fast tidy format format-check clean
+.PHONY: help run build configure exe test bench install deb windows windows-zip linux-x86_64 linux-aarch64 release \
+        cpu-levels uninstall debug sanitize tsan fuzz fuzz-fast tidy format format-check clean
 
 help: ## List the targets
-	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
+	@grep -E '^[a-z0-9_-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 14
 
 CONFIGURE   = $(CMAKE_GEN)=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX_DIR) $(CMAKE_ARGS) -B $(BUILD)
 
@@ -64,17 +80,48 @@ bench: configure ## Print the speed figures (perft, evaluation, search, book loa
 install: build ## Install under PREFIX (/usr/local): games/kestrove, its data, man page and XBoard plugin file
 	DESTDIR=$(DEST_DIR) cmake --install $(BUILD)
 
-deb: ## Build the Debian package kestrove_VERSION_ARCH.deb into build-deb/ (needs debhelper, dpkg-dev)
+deb: ## Build the Debian package into build-deb/, its Maintainer DEBFULLNAME <DEBEMAIL> (needs debhelper, dpkg-dev)
 	tools/build_deb.sh build-deb
 
 windows: ## Cross-build the static Windows program build-windows/kestrove.exe (needs g++-mingw-w64-x86-64-posix)
-	@cmake -S . -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF \
-	  -B $(WINDOWS_BUILD) >/dev/null
+	@$(call need_program,x86_64-w64-mingw32-g++-posix,g++-mingw-w64-x86-64-posix,$@)
+	@cmake -S . --log-level=WARNING -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake $(ARCHIVE_ARGS) -B $(WINDOWS_BUILD) >/dev/null
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target kestrove
 
 windows-zip: windows ## Pack kestrove.exe, the book, a sample kestrove.ini, README and COPYING into a zip; prints its path
-	@cmake --build $(WINDOWS_BUILD) --target windows_zip >/dev/null
-	@echo $(WINDOWS_BUILD)/kestrove-$$(sed -n 's/^#define KESTROVE_VERSION "\(.*\)"$$/\1/p' $(WINDOWS_VERSION_HEADER))-windows-x86_64.zip
+	@cmake --build $(WINDOWS_BUILD) --target release_archive >/dev/null
+	@echo $(call archive_of,$(WINDOWS_BUILD))
+
+linux-x86_64: ## The static x86-64 Linux program packed as windows-zip does, into a .tar.gz; prints its path
+	@[ "$$(uname -m)" = x86_64 ] || { echo "make $@: builds on an x86-64 machine; this one is $$(uname -m)" >&2; exit 2; }
+	@case "$(MARCH)" in ""|x86-64-v2|x86-64-v3|x86-64-v4) ;; \
+	  *) echo "make $@: MARCH is x86-64-v2, x86-64-v3 or x86-64-v4, not \"$(MARCH)\"" >&2; exit 2 ;; esac
+	@cmake -S . --log-level=WARNING $(PORTABLE_ARGS) -DKESTROVE_MARCH=$(MARCH) -B $(LINUX_X86_64_BUILD) >/dev/null
+	@cmake --build $(LINUX_X86_64_BUILD) -j $(JOBS) --target kestrove
+	@cmake --build $(LINUX_X86_64_BUILD) --target release_archive >/dev/null
+	@echo $(call archive_of,$(LINUX_X86_64_BUILD))
+
+linux-aarch64: ## The same for 64-bit ARM (Raspberry Pi, Android), static-pie (needs g++-aarch64-linux-gnu)
+	@$(call need_program,aarch64-linux-gnu-g++,g++-aarch64-linux-gnu,$@)
+	@cmake -S . --log-level=WARNING -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake $(PORTABLE_ARGS) -B $(LINUX_AARCH64_BUILD) >/dev/null
+	@cmake --build $(LINUX_AARCH64_BUILD) -j $(JOBS) --target kestrove
+	@cmake --build $(LINUX_AARCH64_BUILD) --target release_archive >/dev/null
+	@echo $(call archive_of,$(LINUX_AARCH64_BUILD))
+
+# The archives are built one after the other (JOBS threads each), then
+# copied with their checksums; archives of other versions are removed first.
+release: ## The three archives (Linux x86-64, Linux ARM64, Windows) and SHA256SUMS in build-release/
+	@[ -z "$(MARCH)" ] || { echo "make release: ships the x86-64 baseline; MARCH is for make linux-x86_64 alone" >&2; exit 2; }
+	@$(MAKE) -s --no-print-directory linux-x86_64 linux-aarch64 windows-zip
+	@mkdir -p $(RELEASE_DIR)
+	@rm -f $(RELEASE_DIR)/kestrove-* $(RELEASE_DIR)/SHA256SUMS
+	@cp $(call archive_of,$(LINUX_X86_64_BUILD)) $(call archive_of,$(LINUX_AARCH64_BUILD)) \
+	  $(call archive_of,$(WINDOWS_BUILD)) $(RELEASE_DIR)/
+	@cd $(RELEASE_DIR) && sha256sum kestrove-* >SHA256SUMS && cat SHA256SUMS
+	@echo $(RELEASE_DIR)/SHA256SUMS
+
+cpu-levels: ## Build the x86-64 program for x86-64-v2 and -v3 too and compare their speed (tools/cpu_levels.sh)
+	tools/cpu_levels.sh
 
 uninstall: ## Remove exactly what `make install` put under DESTDIR/PREFIX
 	rm -f $(addprefix $(DEST_DIR)$(PREFIX_DIR)/,$(INSTALLED_FILES))
@@ -128,4 +175,5 @@ format-check: ## Fail when a source is not laid out by .clang-format (CI runs it
 
 clean: ## Remove the build folders
 	rm -rf $(BUILD) build-debug build-sanitize build-tsan build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb \
-	  build-exe-* $(WINDOWS_BUILD)
+	  build-exe-* $(WINDOWS_BUILD) build-linux-x86_64 build-linux-x86_64-v2 build-linux-x86_64-v3 \
+	  $(LINUX_AARCH64_BUILD) $(RELEASE_DIR)

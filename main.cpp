@@ -56,7 +56,12 @@ int runBench(int depth, int threads) {
 
 DataFolders installedFolders(const char* argv0) {
     DataPath programPath{};
-    const DataFolderSources sources = dataFolderSourcesOfProcess(argv0, KESTROVE_INSTALLED_DATA_DIR, programPath);
+    DataFolderSources sources = dataFolderSourcesOfProcess(argv0, KESTROVE_INSTALLED_DATA_DIR, programPath);
+#ifdef KESTROVE_DATA_BESIDE_PROGRAM
+    // A release archive's program, unpacked anywhere: its book and sample
+    // configuration lie beside it, on every system.
+    sources.folderBesideProgram = KESTROVE_DATA_BESIDE_PROGRAM;
+#endif
     return installedDataFolders(sources);
 }
 

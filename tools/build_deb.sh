@@ -5,9 +5,14 @@
 # stays clean.
 #   tools/build_deb.sh [OUTDIR]        (default: build-deb)
 # Needs dpkg-dev, debhelper, cmake and g++. Prints the package's path last.
+# The package is its builder's: the Maintainer field and the signature of the
+# newest changelog entry name whom tools/deb_maintainer.sh finds
+# (DEBFULLNAME and DEBEMAIL, else git's user.name and user.email); with no
+# one named it stops before building anything.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-build-deb}
+maintainer=$("$here/tools/deb_maintainer.sh") || exit 2
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
@@ -23,6 +28,16 @@ if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   (cd "$here" && tar --exclude='./build*' --exclude=./.git -cf - .) | tar -xf - -C "$tree"
 fi
+
+# The builder signs the copy: the Maintainer field after the Source line,
+# and the newest entry's trailer, its date kept (the package's timestamps
+# come from it).
+sign() { # FILE AWK-PROGRAM: the program reads the name from ENVIRON
+  MAINTAINER=$maintainer awk "$2" "$1" >"$1.signed" && mv "$1.signed" "$1"
+}
+sign "$tree/debian/control" '{ print } /^Source: / { print "Maintainer: " ENVIRON["MAINTAINER"] }'
+sign "$tree/debian/changelog" \
+  '!done && /^ -- .*  / { sub(/^ -- .*  /, ""); $0 = " -- " ENVIRON["MAINTAINER"] "  " $0; done = 1 } { print }'
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2
