@@ -6,12 +6,13 @@
 #   layer            may include
 #   board            board
 #   movegen          board
+#   syzygy           board, movegen
 #   eval             board
-#   search           board, movegen, eval
+#   search           board, movegen, eval, syzygy
 #   book             board, movegen
-#   engine/core      board, movegen, eval, search, book
-#   engine/winboard  board, movegen, eval, search, book, engine/core
-#   engine/uci       board, movegen, eval, search, book, engine/core
+#   engine/core      board, movegen, syzygy, eval, search, book
+#   engine/winboard  board, movegen, syzygy, eval, search, book, engine/core
+#   engine/uci       board, movegen, syzygy, eval, search, book, engine/core
 #   engine           (engine/*.cpp, the program's own files) all of the above, both front ends
 # Every layer may include its own files, and the standard library's headers.
 # A name without a folder is a header the build generates (the version).
@@ -28,13 +29,14 @@ allowed_for() {
   case $1 in
     board) echo "board" ;;
     movegen) echo "board movegen" ;;
+    syzygy) echo "board movegen syzygy" ;;
     eval) echo "board eval" ;;
-    search) echo "board movegen eval search" ;;
+    search) echo "board movegen syzygy eval search" ;;
     book) echo "board movegen book" ;;
-    engine/core) echo "board movegen eval search book engine/core" ;;
-    engine/winboard) echo "board movegen eval search book engine/core engine/winboard" ;;
-    engine/uci) echo "board movegen eval search book engine/core engine/uci" ;;
-    engine) echo "board movegen eval search book engine/core engine/winboard engine/uci engine" ;;
+    engine/core) echo "board movegen syzygy eval search book engine/core" ;;
+    engine/winboard) echo "board movegen syzygy eval search book engine/core engine/winboard" ;;
+    engine/uci) echo "board movegen syzygy eval search book engine/core engine/uci" ;;
+    engine) echo "board movegen syzygy eval search book engine/core engine/winboard engine/uci engine" ;;
   esac
 }
 
@@ -48,7 +50,7 @@ layer_of() {
 }
 
 failures=0
-for layer in board movegen eval search book engine/core engine/winboard engine/uci engine; do
+for layer in board movegen syzygy eval search book engine/core engine/winboard engine/uci engine; do
   allowed=" $(allowed_for "$layer") "
   shopt -s nullglob
   files=("$layer"/*.h "$layer"/*.cpp)
@@ -71,9 +73,9 @@ done
 
 # The standard C++ headers are named without a suffix or a folder; any other
 # name in angle brackets is the system's, allowed in the platform layer only.
-platform_layer='^engine/core/platform_[a-z]+\.cpp$'
+platform_layer='^(engine/core/platform|syzygy/mapped_file)_[a-z]+\.cpp$'
 library_headers=" gtb-probe.h "
-for file in board/*.h board/*.cpp movegen/*.h movegen/*.cpp eval/*.h eval/*.cpp search/*.h search/*.cpp \
+for file in board/*.h board/*.cpp movegen/*.h movegen/*.cpp syzygy/*.h syzygy/*.cpp eval/*.h eval/*.cpp search/*.h search/*.cpp \
   book/*.h book/*.cpp engine/*.h engine/*.cpp engine/*/*.h engine/*/*.cpp main.cpp; do
   [[ $file =~ $platform_layer ]] && continue
   while IFS= read -r header; do
