@@ -207,8 +207,31 @@ LibraryDtz libraryDtz(const Game& game) {
     return out;
 }
 
+bool libraryRootMoves(const Game& game, std::vector<LibraryRootMove>& moves) {
+    openLibrary();
+    moves.clear();
+    const Bitboards b = bitboardsOf(game);
+    std::vector<unsigned> results(TB_MAX_MOVES);
+    const unsigned result = tb_probe_root(b.white, b.black, b.kings, b.queens, b.rooks, b.bishops, b.knights, b.pawns,
+                                          game.current().fiftyCounter, 0, b.ep, b.whiteToMove, results.data());
+    if (result == TB_RESULT_FAILED || result == TB_RESULT_CHECKMATE || result == TB_RESULT_STALEMATE) return false;
+    constexpr PieceType PROMOTIONS[] = {NO_PIECE, QUEEN, ROOK, BISHOP, KNIGHT};
+    for (const unsigned move : results) {
+        if (move == TB_RESULT_FAILED) break;
+        LibraryRootMove out;
+        out.from = static_cast<int>(TB_GET_FROM(move));
+        out.to = static_cast<int>(TB_GET_TO(move));
+        out.promotion = PROMOTIONS[TB_GET_PROMOTES(move)];
+        out.wdl = static_cast<int>(TB_GET_WDL(move)) - 2;
+        out.dtz = static_cast<int>(TB_GET_DTZ(move));
+        moves.push_back(out);
+    }
+    return true;
+}
+
 #else
 
+bool libraryRootMoves(const Game&, std::vector<LibraryRootMove>&) { return false; }
 bool libraryAvailable() { return false; }
 std::optional<int> libraryWdl(const Game&) { return std::nullopt; }
 LibraryDtz libraryDtz(const Game&) { return {}; }

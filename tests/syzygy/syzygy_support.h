@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "board/game.h"
 #include "syzygy/material.h"
@@ -42,3 +43,16 @@ struct LibraryDtz {
     bool stalemate = false;
 };
 LibraryDtz libraryDtz(const Game& game);
+
+// The library's verdict on each legal root move (tb_probe_root), with the
+// fifty-move counter of the game's position: squares 0..63, promotion as
+// Kestrove's piece type, WDL -2 ... 2 and the unsigned DTZ it gives.
+struct LibraryRootMove {
+    int from = 0;
+    int to = 0;
+    int promotion = 0;
+    int wdl = 0;
+    int dtz = 0;
+};
+// False when the library fails or the position has no moves.
+bool libraryRootMoves(const Game& game, std::vector<LibraryRootMove>& moves);
