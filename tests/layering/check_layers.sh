@@ -17,7 +17,9 @@
 # Every layer may include its own files, and the standard library's headers.
 # A name without a folder is a header the build generates (the version).
 # System headers (unistd.h, poll.h, sys/*, windows.h, ...) are the platform
-# layer's alone: engine/core/platform_*.cpp behind engine/core/platform.h.
+# layer's alone: engine/core/platform_*.cpp behind engine/core/platform.h,
+# and the Syzygy prober's file mapping, syzygy/mapped_file_*.cpp behind
+# syzygy/mapped_file.h.
 # The headers of the outside libraries the engine may be built with are no
 # system calls: the tablebase prober's (search/tablebases.cpp) is allowed.
 #
