@@ -13,9 +13,12 @@ a private Wine prefix, with Windows line ends (CR LF) on its input:
 - WinBoard: `xboard`, `protover 2`, `new`, `go` to a `move` line, the move
   coming from a book in the working directory;
 - the data folders: the working directory first, then %APPDATA%\\kestrove,
-  then the folder beside kestrove.exe (the unpacked archive's sample).
+  then the folder beside kestrove.exe (the unpacked archive's sample);
+- the Syzygy prober: with NATIVE_SYZYGY_PROBE and the test tables in
+  ../shared/syzygy, the cross-built syzygy_probe.exe answers random positions
+  of every table exactly as the native build does.
 
-Usage: windows_wine.py SOURCE_DIR SIGNATURE_FILE
+Usage: windows_wine.py SOURCE_DIR SIGNATURE_FILE [NATIVE_SYZYGY_PROBE]
 Exit status: 0 pass, 1 a fault, 77 skipped (no MinGW-w64 or no Wine here).
 """
 
@@ -38,6 +41,9 @@ WINESERVER_CANDIDATES = ["wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/w
 # is asserted.
 ANSWER_GUARD_SECONDS = 60
 EXIT_GUARD_SECONDS = 60
+SYZYGY_POSITIONS_PER_TABLE = 200
+# A few thousand probes; a first start of Wine in a fresh prefix takes a while.
+SYZYGY_GUARD_SECONDS = 300
 BENCH_GUARD_SECONDS = 600
 # How long the searches run before `stop` and `ponderhit` come.
 SEARCH_SPELL_SECONDS = 0.5
@@ -266,6 +272,33 @@ def check_data_folders(wine, exe, work, env):
     print("data folders: the working directory, then %APPDATA%\\kestrove, then beside kestrove.exe")
 
 
+def check_syzygy(wine, source, env, native_probe):
+    tables = os.path.abspath(os.path.join(source, "..", "shared", "syzygy"))
+    if not native_probe or not os.path.isdir(tables):
+        print("Syzygy: skipped (no native probe or no test tables)")
+        return
+    result = subprocess.run(["cmake", "--build", os.path.join(source, "build-windows"), "--target", "syzygy_probe",
+                             "-j", "2"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if result.returncode != 0:
+        raise Failure(f"building syzygy_probe.exe failed: {result.stdout[-500:]}")
+    exe = os.path.join(source, "build-windows", "tests", "system", "syzygy_probe.exe")
+    fens = subprocess.run([native_probe, tables, "--random", str(SYZYGY_POSITIONS_PER_TABLE)], stdout=subprocess.PIPE,
+                          text=True, check=True, timeout=ANSWER_GUARD_SECONDS).stdout
+    native = subprocess.run([native_probe, tables], input=fens, stdout=subprocess.PIPE, text=True, check=True,
+                            timeout=ANSWER_GUARD_SECONDS).stdout.splitlines()
+    windows_tables = "Z:" + tables.replace("/", "\\")
+    windows = subprocess.run([wine, exe, windows_tables], input=fens.replace("\n", "\r\n"), env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                             timeout=SYZYGY_GUARD_SECONDS)
+    answers = [line.rstrip("\r") for line in windows.stdout.splitlines()]
+    if windows.returncode != 0 or answers != native:
+        differing = sum(a != b for a, b in zip(answers, native)) + abs(len(answers) - len(native))
+        raise Failure(f"Syzygy under Wine: {differing} of {len(native)} answers differ from the native build's "
+                      f"(exit {windows.returncode}, {windows.stderr[-300:]})")
+    answered = sum(line.startswith("wdl") and "none" not in line for line in native)
+    print(f"Syzygy: {len(native)} positions, {answered} answered, alike under Wine")
+
+
 def build_archive(source):
     result = subprocess.run(["make", "-s", "-C", source, "windows-zip", "JOBS=2"], stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, text=True)
@@ -292,10 +325,11 @@ def unpack(archive, work):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print("usage: windows_wine.py SOURCE_DIR SIGNATURE_FILE")
+    if len(sys.argv) not in (3, 4):
+        print("usage: windows_wine.py SOURCE_DIR SIGNATURE_FILE [NATIVE_SYZYGY_PROBE]")
         return 1
     source = sys.argv[1]
+    native_probe = sys.argv[3] if len(sys.argv) == 4 else None
     with open(sys.argv[2]) as file:
         signature = file.read().strip()
     if not shutil.which(CROSS_COMPILER):
@@ -332,6 +366,7 @@ def main():
         check_end_of_input_during_search(wine, exe, folder, env)
         check_winboard(wine, exe, folder, env, version)
         check_data_folders(wine, exe, work, env)
+        check_syzygy(wine, source, env, native_probe)
     except (Failure, subprocess.TimeoutExpired) as fault:
         print(f"FAIL: {fault}")
         return 1
