@@ -5,6 +5,7 @@
 #include "syzygy/tables.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -106,22 +107,25 @@ int SyzygyTables::init(const std::string& paths, std::string& message) {
         if (!found.first.empty()) entry->wdl = loadTable(found.first, entry->material, TableKind::Wdl, problems);
         if (!found.second.empty()) entry->dtz = loadTable(found.second, entry->material, TableKind::Dtz, problems);
         if (!entry->wdl && !entry->dtz) continue;
-        // Both colourings of the material lead to the entry.
+        // Both colourings of the material lead to the entry: both slots are
+        // found free before either is taken.
         const Material& material = entry->material;
-        bool placed = true;
-        for (const bool mirrored : {false, true}) {
-            if (mirrored && material == material.mirrored()) break;
-            const std::uint64_t key = materialKey(mirrored ? material.mirrored() : material);
-            std::uint64_t slot = slotOf(key, SLOT_COUNT);
-            while ((*slots_)[slot].entry >= 0 && (*slots_)[slot].key != key) slot = (slot + 1) % SLOT_COUNT;
-            if ((*slots_)[slot].entry >= 0 || entries_.size() * 2 + 2 >= SLOT_COUNT) {
-                problems.push_back(name + ": " + ((*slots_)[slot].entry >= 0 ? "loaded twice" : "too many tables"));
-                placed = false;
-                break;
-            }
-            (*slots_)[slot] = Slot{key, static_cast<std::int32_t>(entries_.size()), mirrored};
+        const int colourings = material == material.mirrored() ? 1 : 2;
+        std::array<std::uint64_t, 2> keys{}, places{};
+        const char* refusal = entries_.size() * 2 + 2 >= SLOT_COUNT ? "too many tables" : nullptr;
+        for (int i = 0; i < colourings && refusal == nullptr; ++i) {
+            keys[i] = materialKey(i == 1 ? material.mirrored() : material);
+            std::uint64_t slot = slotOf(keys[i], SLOT_COUNT);
+            while ((*slots_)[slot].entry >= 0 && (*slots_)[slot].key != keys[i]) slot = (slot + 1) % SLOT_COUNT;
+            if ((*slots_)[slot].entry >= 0) refusal = "the same material as another table";
+            places[i] = slot;
         }
-        if (!placed) continue;
+        if (refusal != nullptr) {
+            problems.push_back(name + ": " + refusal);
+            continue;
+        }
+        for (int i = 0; i < colourings; ++i)
+            (*slots_)[places[i]] = Slot{keys[i], static_cast<std::int32_t>(entries_.size()), i == 1};
         fileCount_ += (entry->wdl != nullptr) + (entry->dtz != nullptr);
         if (entry->wdl) maxPieces_ = std::max(maxPieces_, material.pieceCount());
         entries_.push_back(std::move(entry));
