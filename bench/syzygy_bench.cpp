@@ -112,37 +112,29 @@ int main(int argc, char** argv) {
         std::printf("%s\n", message.c_str());
         return 1;
     }
-    // Setting up the games is timed apart and taken off.
-    const double setUpSeconds = secondsOf([&] {
-        for (const Position& p : positions) setUp(*game, p);
-    });
+    // Each game is set up untimed; only the probe itself is on the clock.
     long answered = 0;
-    const auto wdlPass = [&] {
-        for (const Position& p : positions) {
-            setUp(*game, p);
-            answered += tables.probeWdl(*game).has_value();
-        }
-    };
-    const auto dtzPass = [&] {
-        for (const Position& p : positions) {
-            setUp(*game, p);
-            answered += tables.probeDtz(*game).has_value();
-        }
-    };
     RootRanking ranking;
-    const auto rootPass = [&] {
+    const auto pass = [&](const std::function<bool()>& probe) {
+        double seconds = 0;
         for (const Position& p : positions) {
             setUp(*game, p);
-            answered += tables.rankRootMoves(*game, true, ranking);
+            const auto start = std::chrono::steady_clock::now();
+            answered += probe();
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
+        return seconds;
     };
-    std::printf("Kestrove (setting up a game: %.2f us, taken off)\n", 1e6 * setUpSeconds / positions.size());
-    report("WDL cold", positions.size(), secondsOf(wdlPass) - setUpSeconds);
-    report("WDL warm", positions.size(), secondsOf(wdlPass) - setUpSeconds);
+    const auto wdl = [&] { return tables.probeWdl(*game).has_value(); };
+    const auto dtz = [&] { return tables.probeDtz(*game).has_value(); };
+    const auto root = [&] { return tables.rankRootMoves(*game, true, ranking); };
+    std::printf("Kestrove\n");
+    report("WDL cold", positions.size(), pass(wdl));
+    report("WDL warm", positions.size(), pass(wdl));
     tables.init(folder, message);  // fresh mappings for the cold DTZ pass
-    report("DTZ cold", positions.size(), secondsOf(dtzPass) - setUpSeconds);
-    report("DTZ warm", positions.size(), secondsOf(dtzPass) - setUpSeconds);
-    report("root ranking warm", positions.size(), secondsOf(rootPass) - setUpSeconds);
+    report("DTZ cold", positions.size(), pass(dtz));
+    report("DTZ warm", positions.size(), pass(dtz));
+    report("root ranking warm", positions.size(), pass(root));
     std::printf("  (%ld answers)\n", answered);
 
 #ifdef KESTROVE_HAVE_FATHOM

@@ -49,16 +49,16 @@ std::optional<int> TableFile::valueAt(const SubTable& sub, std::uint64_t index) 
     stream += 8;
     int bitsLeft = BUFFER_BITS;
     const std::size_t symbolCount = sub.symbolValues.size();
+    const std::uint32_t* values = sub.symbolValues.data();
     std::uint32_t symbol = 0;
     for (;;) {
         int length = 0;  // above minCodeLength
         while (bits < sub.codeBase[length]) ++length;
         const int shift = BUFFER_BITS - length - sub.minCodeLength;
-        symbol = static_cast<std::uint16_t>(((bits - sub.codeBase[length]) >> shift) +
-                                            readLittle16(bytes_ + sub.lowestSymbols + 2 * length));
+        symbol = static_cast<std::uint16_t>(((bits - sub.codeBase[length]) >> shift) + sub.firstSymbol[length]);
         if (symbol >= symbolCount) return std::nullopt;
-        if (offset < static_cast<std::int64_t>(sub.symbolValues[symbol]) + 1) break;
-        offset -= static_cast<std::int64_t>(sub.symbolValues[symbol]) + 1;
+        if (offset < static_cast<std::int64_t>(values[symbol]) + 1) break;
+        offset -= static_cast<std::int64_t>(values[symbol]) + 1;
         const int codeLength = length + sub.minCodeLength;
         bits <<= codeLength;
         bitsLeft -= codeLength;

@@ -115,19 +115,15 @@ int TableProbe::searchWdl(bool zeroingMoves, ProbeState& state) {
     const int count = ply.moveCountInList();
     int best = WDL_LOSS;
     int searched = 0;
-    bool otherLegalMove = false;
+    const auto isZeroing = [&](const Move& move) {
+        const Board& board = game_.board;
+        return isCapture(board, move) || (zeroingMoves && board.at(move.from).pieceType == PAWN);
+    };
     for (int i = 0; i < count; ++i) {
         const Move move = game_.current().listStart[i];
-        const Board& board = game_.board;
-        const bool zeroing = isCapture(board, move) || (zeroingMoves && board.at(move.from).pieceType == PAWN);
-        if (!zeroing && otherLegalMove) continue;
+        if (!isZeroing(move)) continue;
         game_.makeMove(move);
         if (leftKingInCheck(game_.current())) {
-            game_.takeBack();
-            continue;
-        }
-        if (!zeroing) {
-            otherLegalMove = true;
             game_.takeBack();
             continue;
         }
@@ -142,6 +138,15 @@ int TableProbe::searchWdl(bool zeroingMoves, ProbeState& state) {
                 return value;
             }
         }
+    }
+    // Whether any other move is legal matters only when some were searched.
+    bool otherLegalMove = false;
+    for (int i = 0; i < count && searched > 0 && !otherLegalMove; ++i) {
+        const Move move = game_.current().listStart[i];
+        if (isZeroing(move)) continue;
+        game_.makeMove(move);
+        otherLegalMove = !leftKingInCheck(game_.current());
+        game_.takeBack();
     }
     // When every legal move was searched the table is not needed (and may
     // be wrong: it knows nothing of en passant).

@@ -209,7 +209,10 @@ bool TableFile::readLayout(std::string& error) {
                 const std::uint32_t lowestLonger = readLittle16(bytes_ + sub.lowestSymbols + 2 * (i + 1));
                 sub.codeBase[i] = (sub.codeBase[i + 1] + lowest - lowestLonger) / 2;
             }
-            for (int i = 0; i < lengths; ++i) sub.codeBase[i] <<= 64 - i - sub.minCodeLength;
+            for (int i = 0; i < lengths; ++i) {
+                sub.codeBase[i] <<= 64 - i - sub.minCodeLength;
+                sub.firstSymbol[i] = static_cast<std::uint16_t>(readLittle16(bytes_ + sub.lowestSymbols + 2 * i));
+            }
             const std::uint32_t symbolCount = reader.little16();
             sub.symbolTree = reader.offset();
             reader.skip(SYMBOL_PAIR_BYTES * symbolCount + (symbolCount & 1));

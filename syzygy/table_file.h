@@ -66,6 +66,8 @@ struct SubTable {
     std::size_t blocks = 0;
     // codeBase[l]: the smallest code of length minCodeLength + l, left-aligned in 64 bits.
     std::array<std::uint64_t, MAX_CODE_LENGTH + 1> codeBase{};
+    // The first symbol of each code length (lowestSymbols, read once).
+    std::array<std::uint16_t, MAX_CODE_LENGTH + 1> firstSymbol{};
     // How many values each symbol stands for, less one.
     std::vector<std::uint32_t> symbolValues;
 
