@@ -168,7 +168,9 @@ TEST_F(SyzygyBadTables, GarbageValuesGiveAnswersButNoStrayReads) {
             if (!setUpFen(*game, randomPosition(*material, i % 2 == 1, seed))) continue;
             const auto wdl = tables.probeWdl(*game);
             const auto dtz = tables.probeDtz(*game);
-            if (wdl) EXPECT_TRUE(*wdl >= Wdl::Loss && *wdl <= Wdl::Win);
+            if (wdl) {
+                EXPECT_TRUE(*wdl >= Wdl::Loss && *wdl <= Wdl::Win);
+            }
             probed += dtz.has_value();
         }
     }

@@ -248,7 +248,9 @@ TEST_F(SyzygyOracle, HandPickedPositionsAgreeWithTheLibrary) {
         ASSERT_TRUE(setUpFen(*game_, c.fen));
         ASSERT_EQ(libraryWdl(*game_), c.libraryWdl) << "the case no longer shows what it should";
         const LibraryDtz library = libraryDtz(*game_);
-        if (c.libraryDtz != ANY_DTZ) ASSERT_EQ(library.dtz, c.libraryDtz) << "the case no longer shows what it should";
+        if (c.libraryDtz != ANY_DTZ) {
+            ASSERT_EQ(library.dtz, c.libraryDtz) << "the case no longer shows what it should";
+        }
         Comparison comparison;
         compare(c.fen, comparison);
         compareRoot(c.fen, comparison);
