@@ -140,7 +140,7 @@ sanitize: ## AddressSanitizer + UndefinedBehaviorSanitizer build and test run
 # The tests of several search threads (the shared table, helpers, UCI and
 # WinBoard with two or more threads) and the protocols' search tests; a data
 # race reported by ThreadSanitizer fails the test that ran into it.
-TSAN_TESTS ?= SharedTable|InputQueue|UciInputOrder|ClockStop|SignalStop|EngineThink|EveryThreadProbes|GameCopy|SearchThreads|UciThreads|WinBoardThreads|UciSearch|UciInfinite|UciPonder|UciMultiPv|UciSearchMoves|UciMate|TranspositionTable
+TSAN_TESTS ?= SyzygyThreads|SharedTable|InputQueue|UciInputOrder|ClockStop|SignalStop|EngineThink|EveryThreadProbes|GameCopy|SearchThreads|UciThreads|WinBoardThreads|UciSearch|UciInfinite|UciPonder|UciMultiPv|UciSearchMoves|UciMate|TranspositionTable
 # Left out: a test that expects a release build's speed (depth 5 within the
 # second after which the root moves are named), which ThreadSanitizer's
 # slower code does not reach.
@@ -150,16 +150,16 @@ tsan: ## ThreadSanitizer build (optimised, with debug information) and its run o
 	@cmake --build build-tsan -j $(JOBS) --target kestrove kestrove_tests
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_SKIPPED)'
 
-fuzz: ## Build the command-dispatcher fuzz target with clang, libFuzzer, ASan and UBSan (tools/fuzz.sh runs it)
+fuzz: ## Build the fuzz targets (command dispatcher, Syzygy table reader) with clang, libFuzzer, ASan and UBSan (tools/fuzz.sh runs them)
 	@cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -B build-fuzz >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_dispatcher
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_dispatcher fuzz_syzygy_table
 
 # AddressSanitizer's fresh pages for every engine make each input several
 # times slower; long runs use UBSan alone and replay their corpus under ASan.
 fuzz-fast: ## The fuzz target with UBSan only, for long runs (FUZZ_BUILD=build-fuzz-fast tools/fuzz.sh)
 	@cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTROVE_FUZZ=ON -DKESTROVE_FUZZ_SANITIZERS=undefined \
 	  -DCMAKE_CXX_COMPILER=clang++ -B build-fuzz-fast >/dev/null
-	@cmake --build build-fuzz-fast -j $(JOBS) --target fuzz_dispatcher
+	@cmake --build build-fuzz-fast -j $(JOBS) --target fuzz_dispatcher fuzz_syzygy_table
 
 tidy: build ## clang-tidy over the sources
 	clang-tidy -p $(BUILD) --quiet $(shell ls text/*.cpp board/*.cpp movegen/*.cpp search/*.cpp eval/*.cpp book/*.cpp engine/*.cpp engine/*/*.cpp main.cpp 2>/dev/null)

@@ -14,6 +14,10 @@
 # (seeded from fuzz/corpus); crashes, hangs and leaks are written to
 # $FUZZ_BUILD/findings/. Every run appends its execution count to
 # build-fuzz-corpus/runs.log, and the total over all runs is reported.
+# FUZZ_TARGET=syzygy fuzzes the Syzygy table reader instead (fuzz_syzygy_table):
+# its seeds are the small test tables of ../shared/syzygy, each behind the
+# byte that names it (see fuzz/fuzz_syzygy_table.cpp), and its working
+# corpus is build-fuzz-corpus/syzygy; --keep is for the dispatcher only.
 # Exit status: 0 no finding, 1 findings, 2 setup.
 set -u
 cd "$(dirname "$0")/.."
@@ -24,7 +28,12 @@ JOBS=${FUZZ_JOBS:-1}
 [[ $SECONDS_TO_RUN =~ ^[0-9]+$ ]] || { echo "fuzz.sh: SECONDS must be a whole number" >&2; exit 2; }
 [[ $JOBS =~ ^[1-9][0-9]*$ ]] || { echo "fuzz.sh: FUZZ_JOBS must be a positive whole number" >&2; exit 2; }
 FUZZ_BUILD=${FUZZ_BUILD:-build-fuzz}
-FUZZER=$FUZZ_BUILD/fuzz/fuzz_dispatcher
+FUZZ_TARGET=${FUZZ_TARGET:-dispatcher}
+case $FUZZ_TARGET in
+  dispatcher) FUZZER=$FUZZ_BUILD/fuzz/fuzz_dispatcher ;;
+  syzygy) FUZZER=$FUZZ_BUILD/fuzz/fuzz_syzygy_table ;;
+  *) echo "fuzz.sh: FUZZ_TARGET must be dispatcher or syzygy" >&2; exit 2 ;;
+esac
 case $FUZZ_BUILD in
   build-fuzz) target=fuzz ;;
   build-fuzz-fast) target=fuzz-fast ;;
@@ -35,6 +44,26 @@ esac
 # Absolute paths: the harness works in a temporary folder of its own.
 ROOT=$PWD
 WORK=$ROOT/build-fuzz-corpus/inputs
+SEEDS=$ROOT/fuzz/corpus
+TARGET_OPTIONS=(-max_len=4096 -dict="$ROOT/fuzz/commands.dict")
+if [ "$FUZZ_TARGET" = syzygy ]; then
+  [ "$KEEP" = --keep ] && { echo "fuzz.sh: --keep is for the dispatcher's corpus only" >&2; exit 2; }
+  WORK=$ROOT/build-fuzz-corpus/syzygy
+  SEEDS=$ROOT/build-fuzz-corpus/syzygy-seeds
+  mkdir -p "$SEEDS"
+  # The selector byte: twice the name's place in TABLE_NAMES, plus one for DTZ.
+  selector=0
+  for name in KQvK KRvK KPvK KBNvK KRvKN KBvKB KPvKP KPPvK KRNvKR KRBvKR; do
+    for kind in rtbw rtbz; do
+      table=$ROOT/../shared/syzygy/$name.$kind
+      if [ -f "$table" ] && [ "$(stat -c %s "$table")" -le 65536 ]; then
+        { printf "\\$(printf %03o "$selector")"; cat "$table"; } >"$SEEDS/$name.$kind"
+      fi
+      selector=$((selector + 1))
+    done
+  done
+  TARGET_OPTIONS=(-max_len=65537)
+fi
 RUNS=$ROOT/build-fuzz-corpus/runs.log
 FINDINGS=$ROOT/$FUZZ_BUILD/findings
 LOG=$ROOT/$FUZZ_BUILD/last-run.log
@@ -52,9 +81,9 @@ limit=(-max_total_time="$SECONDS_TO_RUN")
 # only at start, so side-by-side jobs explore independently.
 pids=()
 for job in $(seq 1 "$JOBS"); do
-  nice -n 10 "$FUZZER" "${limit[@]}" -timeout=30 -max_len=4096 -seed="$((started + job))" \
-    -dict="$ROOT/fuzz/commands.dict" -artifact_prefix="$FINDINGS/" -print_final_stats=1 \
-    "$WORK" "$ROOT/fuzz/corpus" >"$LOG.$job" 2>&1 &
+  nice -n 10 "$FUZZER" "${limit[@]}" -timeout=30 "${TARGET_OPTIONS[@]}" -seed="$((started + job))" \
+    -artifact_prefix="$FINDINGS/" -print_final_stats=1 \
+    "$WORK" "$SEEDS" >"$LOG.$job" 2>&1 &
   pids+=($!)
 done
 status=0
