@@ -28,11 +28,15 @@ EXE_BUILD  ?= build-exe-$(notdir $(if $(filter default,$(origin CXX)),default,$(
 WINDOWS_BUILD ?= build-windows
 WINDOWS_VERSION_HEADER := $(WINDOWS_BUILD)/generated/kestrove_version.h
 
-.PHONY: help run build configure exe test bench install deb windows windows-zip uninstall debug sanitize tsan fuzz \
+# The profile-guided build (GCC): instrumented, trained on the bench and perft
+# positions, compiled again from the profile; in its own folder.
+PROFILE_BUILD ?= build-profile
+
+.PHONY: help run build configure exe profile-build test bench install deb windows windows-zip uninstall debug sanitize tsan fuzz \
         fuzz-fast tidy format format-check clean
 
 help: ## List the targets
-	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 12
+	@grep -E '^[a-z-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 15
 
 CONFIGURE   = $(CMAKE_GEN)=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX_DIR) $(CMAKE_ARGS) -B $(BUILD)
 
@@ -48,6 +52,9 @@ exe: ## With EXE=PATH [CXX=compiler]: the release engine alone, copied to PATH (
 	@cmake --build $(EXE_BUILD) -j $(JOBS) --target kestrove
 	@mkdir -p "$(dir $(abspath $(EXE)))"
 	cp $(EXE_BUILD)/kestrove "$(abspath $(EXE))"
+
+profile-build: ## GCC profile-guided release engine in build-profile/kestrove (with EXE=PATH: copied to PATH)
+	tools/profile_build.sh $(PROFILE_BUILD) $(JOBS) $(if $(EXE),"$(abspath $(EXE))")
 
 run: build ## Build and start the engine at the console, in the folder with its book and kestrove.ini
 	cd $(RUN_DIR) && ../$(BUILD)/kestrove
@@ -128,4 +135,4 @@ format-check: ## Fail when a source is not laid out by .clang-format (CI runs it
 
 clean: ## Remove the build folders
 	rm -rf $(BUILD) build-debug build-sanitize build-tsan build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb \
-	  build-exe-* $(WINDOWS_BUILD)
+	  build-exe-* $(WINDOWS_BUILD) $(PROFILE_BUILD)
