@@ -44,11 +44,15 @@ archive_of = $(1)/$$(cat $(1)/archive-name)
 # Stops with one line when a toolchain is missing: PROGRAM PACKAGE TARGET.
 need_program = command -v $(1) >/dev/null || { echo "make $(3): $(1) is missing (Debian's $(2))" >&2; exit 2; }
 
-.PHONY: help run build configure exe test bench install deb windows windows-zip linux-x86_64 linux-aarch64 release \
-        cpu-levels uninstall debug sanitize tsan fuzz fuzz-fast tidy format format-check clean
+# The profile-guided build (GCC): instrumented, trained on the bench and perft
+# positions, compiled again from the profile; in its own folder.
+PROFILE_BUILD ?= build-profile
+
+.PHONY: help run build configure exe profile-build test bench install deb windows windows-zip linux-x86_64 \
+        linux-aarch64 release cpu-levels uninstall debug sanitize tsan fuzz fuzz-fast tidy format format-check clean
 
 help: ## List the targets
-	@grep -E '^[a-z0-9_-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 14
+	@grep -E '^[a-z0-9_-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 15
 
 CONFIGURE   = $(CMAKE_GEN)=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX_DIR) $(CMAKE_ARGS) -B $(BUILD)
 
@@ -64,6 +68,9 @@ exe: ## With EXE=PATH [CXX=compiler]: the release engine alone, copied to PATH (
 	@cmake --build $(EXE_BUILD) -j $(JOBS) --target kestrove
 	@mkdir -p "$(dir $(abspath $(EXE)))"
 	cp $(EXE_BUILD)/kestrove "$(abspath $(EXE))"
+
+profile-build: ## GCC profile-guided release engine in build-profile/kestrove (with EXE=PATH: copied to PATH)
+	tools/profile_build.sh $(PROFILE_BUILD) $(JOBS) $(if $(EXE),"$(abspath $(EXE))")
 
 run: build ## Build and start the engine at the console, in the folder with its book and kestrove.ini
 	cd $(RUN_DIR) && ../$(BUILD)/kestrove
@@ -176,4 +183,4 @@ format-check: ## Fail when a source is not laid out by .clang-format (CI runs it
 clean: ## Remove the build folders
 	rm -rf $(BUILD) build-debug build-sanitize build-tsan build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb \
 	  build-exe-* $(WINDOWS_BUILD) build-linux-x86_64 build-linux-x86_64-v2 build-linux-x86_64-v3 \
-	  $(LINUX_AARCH64_BUILD) $(RELEASE_DIR)
+	  $(LINUX_AARCH64_BUILD) $(RELEASE_DIR) $(PROFILE_BUILD)

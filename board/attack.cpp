@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cassert>
+#include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -34,6 +36,8 @@ bool lineAttack(const Board& board, int s, Colour a, const std::int8_t (&directi
 
 std::uint8_t countMobility(const Board& board, int s, Colour a, const std::int8_t (&directions)[4]) {
     int n = 0;
+    // The four rays one after the other, each with its step as a constant.
+#pragma GCC unroll 4
     for (const int d : directions) {
         int t = s + d;
         while (board.squares[t].colour == EMPTY) {
@@ -141,6 +145,23 @@ bool reaches(const Board& board, int p, PieceType type, int s) {
     return true;
 }
 
+// The same for a type known at compile time: the tables of the type are
+// folded into the test.
+template <PieceType type>
+bool reachesAs(const Board& board, int p, int s) {
+    const int d = relation(p, s);
+    const int ad = d < 0 ? -d : d;
+    if ((offsetKind[ad] & movesAlong[type]) == 0) return false;
+    if constexpr (!isSlider[type]) {
+        return p + d == s;
+    } else {
+        for (int t = p + d; t != s; t += d) {
+            if (!board.isEmpty(t)) return false;
+        }
+        return true;
+    }
+}
+
 }  // namespace
 
 bool isAttacked(const Board& board, int s, Colour a) {
@@ -151,12 +172,18 @@ bool isAttacked(const Board& board, int s, Colour a) {
     // pawns' slots are searched only for pieces beyond those (promoted ones).
     const PieceList& list = board.pieceLists[a];
     int left = list.total - list.counts[PAWN];
-    for (int slot = 0; slot < FIRST_PAWN_SLOT; ++slot) {
+    // Each of those slots is asked with its type known at compile time.
+    const auto reachedFrom = [&]<std::size_t slot>(std::integral_constant<std::size_t, slot>) {
         const Square p = list.slots[slot];
-        if (p == 0) continue;
+        if (p == 0) return false;
         --left;
-        if (reaches(board, p, SLOT_TYPES[slot], s)) return true;
+        return reachesAs<SLOT_TYPES[slot]>(board, p, s);
+    };
+    const bool byOfficer = [&]<std::size_t... slot>(std::index_sequence<slot...>) {
+        return (reachedFrom(std::integral_constant<std::size_t, slot>{}) || ...);
     }
+    (std::make_index_sequence<FIRST_PAWN_SLOT>{});
+    if (byOfficer) return true;
     for (int slot = FIRST_PAWN_SLOT; left > 0 && slot < PIECE_SLOTS; ++slot) {
         const Square p = list.slots[slot];
         if (p == 0) continue;

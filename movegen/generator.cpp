@@ -12,17 +12,19 @@ namespace {
 
 // The state of one list being filled. It lives on the caller's stack, so
 // that the compiler may keep it in registers: the moves written into the
-// list cannot be taken for it (a member of the generator could).
+// list cannot be taken for it (a member of the generator could). The
+// selection is a compile-time constant: a capture list's rays and jumps test
+// nothing about quiet moves.
+template <MoveSelection selection>
 class ListFiller {
 public:
-    ListFiller(PlyRecord& ply, MoveSelection selection)
+    explicit ListFiller(PlyRecord& ply)
         : ply_(&ply),
           board_(ply.boardRef),
           end_(ply.listStart),
           stackEnd_(ply.moveStackBase + MOVE_STACK_SIZE),
           side_(ply.sideToMove),
-          opponent_(ply.opponent),
-          fullSearch_(selection == MoveSelection::AllMoves) {}
+          opponent_(ply.opponent) {}
 
     void fill(Square checker);
     Move* end() const { return end_; }
@@ -50,10 +52,11 @@ private:
     Move* stackEnd_;
     Colour side_;
     Colour opponent_;
-    bool fullSearch_;
+    static constexpr bool FULL_SEARCH = selection == MoveSelection::AllMoves;
 };
 
-void ListFiller::fill(Square checker) {
+template <MoveSelection selection>
+void ListFiller<selection>::fill(Square checker) {
     if (checker != 0) {
         generateEvasions(checker);
         return;
@@ -72,7 +75,8 @@ void ListFiller::fill(Square checker) {
     }
 }
 
-void ListFiller::generatePieceMoves(PieceType type, int f) {
+template <MoveSelection selection>
+void ListFiller<selection>::generatePieceMoves(PieceType type, int f) {
     switch (type) {
         case PAWN: generatePawnMoves(f); break;
         case KNIGHT: generateKnightMoves(f); break;
@@ -87,7 +91,8 @@ void ListFiller::generatePieceMoves(PieceType type, int f) {
     }
 }
 
-void ListFiller::addMove(int from, int to, int epPawnSquare, PieceType promotion) {
+template <MoveSelection selection>
+void ListFiller<selection>::addMove(int from, int to, int epPawnSquare, PieceType promotion) {
     Move* slot = end_;
     // Callers check for room first; this keeps even a careless caller inside
     // the move stack.
@@ -98,22 +103,25 @@ void ListFiller::addMove(int from, int to, int epPawnSquare, PieceType promotion
     end_ = slot + 1;
 }
 
-void ListFiller::addPromotions(int from, int to) {
+template <MoveSelection selection>
+void ListFiller<selection>::addPromotions(int from, int to) {
     addMove(from, to, 0, QUEEN);
-    if (!fullSearch_) return;
+    if (!FULL_SEARCH) return;
     addMove(from, to, 0, ROOK);
     addMove(from, to, 0, BISHOP);
     addMove(from, to, 0, KNIGHT);
 }
 
-void ListFiller::generateEnPassant(int e) {
+template <MoveSelection selection>
+void ListFiller<selection>::generateEnPassant(int e) {
     for (const int offset : pawnCaptureOffsets[side_]) {
         const int s = e - offset;
         if (board_->holds(s, PAWN, side_)) addMove(s, e, e - pawnPush[side_]);
     }
 }
 
-void ListFiller::generatePawnMoves(int f) {
+template <MoveSelection selection>
+void ListFiller<selection>::generatePawnMoves(int f) {
     const int lastRank = promotionRank[side_];
     for (const int offset : pawnCaptureOffsets[side_]) {
         const int t = f + offset;
@@ -131,41 +139,45 @@ void ListFiller::generatePawnMoves(int f) {
         addPromotions(f, t);
         return;
     }
-    if (!fullSearch_) return;
+    if (!FULL_SEARCH) return;
     addMove(f, t);
     if (rankOf(f) == pawnStartRank[side_] && board_->isEmpty(t + push)) addMove(f, t + push);
 }
 
-void ListFiller::generateKnightMoves(int f) {
+template <MoveSelection selection>
+void ListFiller<selection>::generateKnightMoves(int f) {
     for (const int offset : knightOffsets) {
         const int t = f + offset;
         const Colour c = board_->squares[t].colour;
-        if (c == opponent_ || (fullSearch_ && c == EMPTY)) addMove(f, t);
+        if (c == opponent_ || (FULL_SEARCH && c == EMPTY)) addMove(f, t);
     }
 }
 
-void ListFiller::generateSliderMoves(int f, const std::int8_t (&directions)[4]) {
+template <MoveSelection selection>
+void ListFiller<selection>::generateSliderMoves(int f, const std::int8_t (&directions)[4]) {
     for (const int d : directions) {
         int t = f + d;
         while (board_->isEmpty(t)) {
-            if (fullSearch_) addMove(f, t);
+            if (FULL_SEARCH) addMove(f, t);
             t += d;
         }
         if (board_->squares[t].colour == opponent_) addMove(f, t);
     }
 }
 
-void ListFiller::generateKingMoves(int f) {
+template <MoveSelection selection>
+void ListFiller<selection>::generateKingMoves(int f) {
     for (const int step : kingDirections) {
         const int t = f + step;
         const Colour c = board_->squares[t].colour;
-        if (c != opponent_ && !(fullSearch_ && c == EMPTY)) continue;
+        if (c != opponent_ && !(FULL_SEARCH && c == EMPTY)) continue;
         if (!isAttacked(*board_, t, opponent_)) addMove(f, t);
     }
-    if (fullSearch_) generateCastling(f, ply_->castlingRights);
+    if (FULL_SEARCH) generateCastling(f, ply_->castlingRights);
 }
 
-void ListFiller::generateCastling(int king, std::uint8_t rights) {
+template <MoveSelection selection>
+void ListFiller<selection>::generateCastling(int king, std::uint8_t rights) {
     const CastlingSetup& setup = board_->castling;
     const int shortIndex = 2 * side_;
     const std::uint8_t own = rights & static_cast<std::uint8_t>(3u << shortIndex);
@@ -184,7 +196,8 @@ void ListFiller::generateCastling(int king, std::uint8_t rights) {
     }
 }
 
-void ListFiller::generateEvasions(int checker) {
+template <MoveSelection selection>
+void ListFiller<selection>::generateEvasions(int checker) {
     const int king = board_->kingSquare(side_);
     if (king != 0) generateKingMoves(king);
     if (ply_->stateFlags & DOUBLE_CHECK) return;
@@ -194,13 +207,15 @@ void ListFiller::generateEvasions(int checker) {
     if (isSlider[board_->squares[checker].pieceType] && king != 0) generateInterpositions(checker, king);
 }
 
-void ListFiller::generateInterpositions(int checker, int king) {
+template <MoveSelection selection>
+void ListFiller<selection>::generateInterpositions(int checker, int king) {
     const int d = relation(checker, king);
     if (d == 0) return;
     for (int s = checker + d; s != king; s += d) generateMovesTo(s);
 }
 
-void ListFiller::generateMovesTo(int target) {
+template <MoveSelection selection>
+void ListFiller<selection>::generateMovesTo(int target) {
     const Board& b = *board_;
     // Lines: the adjacent piece, or the first piece beyond empty squares.
     auto lineMovers = [&](const std::int8_t(&directions)[4], const bool(&slides)[8], bool hasSliders) {
@@ -256,11 +271,17 @@ void ListFiller::generateMovesTo(int target) {
 // The whole list in one body: the per-piece steps are inlined into the walk over the piece list.
 [[gnu::flatten]] void MoveGenerator::generateMoves(PlyRecord& ply, MoveSelection selection, Square checker,
                                                    bool& hasMoves) {
-    ListFiller filler(ply, selection);
-    filler.fill(checker);
     // The list's end is kept in the filler while it fills the slots and
     // written back once.
-    ply.listEnd = filler.end();
+    if (selection == MoveSelection::AllMoves) {
+        ListFiller<MoveSelection::AllMoves> filler(ply);
+        filler.fill(checker);
+        ply.listEnd = filler.end();
+    } else {
+        ListFiller<MoveSelection::Captures> filler(ply);
+        filler.fill(checker);
+        ply.listEnd = filler.end();
+    }
     ply.moveCount = static_cast<std::uint16_t>(ply.listEnd - ply.listStart);
     hasMoves = ply.moveCount > 0;
 }
