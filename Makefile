@@ -154,7 +154,7 @@ TSAN_TESTS ?= SyzygyThreads|SharedTable|InputQueue|UciInputOrder|ClockStop|Signa
 TSAN_SKIPPED ?= GoDepthReportsEachIterationAndALegalMove
 tsan: ## ThreadSanitizer build (optimised, with debug information) and its run of the tests of several threads
 	@$(CMAKE_GEN)=RelWithDebInfo -DKESTROVE_TSAN=ON -B build-tsan >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target kestrove kestrove_tests
+	@cmake --build build-tsan -j $(JOBS) --target kestrove kestrove_tests syzygy_tests
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)' -E '$(TSAN_SKIPPED)'
 
 fuzz: ## Build the fuzz targets (command dispatcher, Syzygy table reader) with clang, libFuzzer, ASan and UBSan (tools/fuzz.sh runs them)
