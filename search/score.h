@@ -16,3 +16,13 @@ inline constexpr int MATE_THRESHOLD = MATE_SCORE - LONGEST_MATE_PLIES;
 // later, the worst out of check being mated two plies later.
 inline constexpr int MATE_IN_ONE_SCORE = MATE_SCORE - 1;
 inline constexpr int MATED_OUT_OF_CHECK = MATE_SCORE - 2;
+// Syzygy tablebase wins: a win the tables prove, found p plies from the root,
+// scores TABLEBASE_WIN_SCORE - p (at the root, p is the plies to the zeroing
+// move that keeps it): below every mate, far above every evaluation, and
+// stored in the table relative to the storing node, as mates are. A loss is
+// the negation.
+inline constexpr int TABLEBASE_WIN_SCORE = 8000;
+inline constexpr int TABLEBASE_WIN_THRESHOLD = TABLEBASE_WIN_SCORE - LONGEST_MATE_PLIES;
+// A win the fifty-move rule draws (a cursed win) scores a little above a
+// draw, so that the search keeps the chances an opponent's mistake gives.
+inline constexpr int CURSED_WIN_SCORE = 1;

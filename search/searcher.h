@@ -25,6 +25,7 @@
 #include "search/score.h"
 #include "search/statistics.h"
 #include "search/stop_policy.h"
+#include "search/syzygy_probing.h"
 #include "search/tablebases.h"
 #include "search/transposition.h"
 
@@ -89,6 +90,11 @@ public:
     // The tablebases the tree below the root asks (positions with few pieces
     // take their exact result from them); null, the default, for none.
     void setTablebases(const Tablebases* tablebases) { tablebases_ = tablebases; }
+    // The Syzygy tables the tree asks, with their settings; none by default.
+    void setSyzygy(const SyzygyProbing& probing) {
+        syzygy_ = probing;
+        syzygyPieces_ = probing.pieceLimit();
+    }
 
     // Paths of exactly `depth` plies from the current position.
     std::uint64_t perft(std::uint16_t depth);
@@ -117,6 +123,10 @@ private:
         bool cont = false;
         bool fullSearch = false;
         Move hashMove{};
+        // Bounds the Syzygy tables proved that did not settle the window: the
+        // node's score lies within them, whatever its moves say.
+        int floor = -INFINITE_SCORE;
+        int ceiling = INFINITE_SCORE;
         // The moves the node's list holds.
         MoveSelection selection() const { return fullSearch ? MoveSelection::AllMoves : MoveSelection::Captures; }
     };
@@ -152,6 +162,10 @@ private:
     bool isDrawByRule(PlyRecord& n, int ply);
     // The node's score from the tablebases; false when they do not know it.
     bool probeTablebases(const PlyRecord& n, int ply, NodeSetup& node);
+    // The Syzygy WDL tables at a node just zeroed: an exact result or a bound
+    // that settles the window ends the node (and is stored in the table);
+    // another bound narrows the node's score.
+    void probeSyzygy(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node);
     bool isWrongBishopDraw() const;
     bool isPawnToSeventh(const PlyRecord* parent) const;
     void computeMateBounds(PlyRecord& n, int iterationDepth, int ply) const;
@@ -185,6 +199,8 @@ private:
     ClockStop ownStop_;
     StopPolicy* stop_ = &ownStop_;
     const Tablebases* tablebases_ = nullptr;
+    SyzygyProbing syzygy_;
+    int syzygyPieces_ = 0;  // the most pieces the tables answer for; 0 for none
     // The root moves the limits chose.
     std::array<Move, MAX_MOVES_PER_POSITION> chosenRootMoves_{};
     int chosenRootMoveCount_ = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
 #include <system_error>
 
 #include "search/tablebase_root.h"
@@ -17,7 +19,69 @@ constexpr std::array<DepthSkip, 20> HELPER_DEPTH_SKIPS{{
     {3, 4}, {3, 5}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7},
 }};
 
+// The root's score from the best move the Syzygy tables kept: a win or a
+// loss in the tablebase band, its distance the plies to the zeroing move.
+int syzygyRootScore(const RankedRootMove& best) {
+    const int distance = std::min(std::abs(best.dtz), TABLEBASE_WIN_SCORE - TABLEBASE_WIN_THRESHOLD - 1);
+    switch (best.result) {
+        case Wdl::Win: return TABLEBASE_WIN_SCORE - distance;
+        case Wdl::CursedWin: return CURSED_WIN_SCORE;
+        case Wdl::BlessedLoss: return -CURSED_WIN_SCORE;
+        case Wdl::Loss: return distance - TABLEBASE_WIN_SCORE;
+        default: return 0;
+    }
+}
+
+// Between the search and its listener while the Syzygy tables know the
+// root: the front end hears the tables' score (unless the search proved a
+// mate, which says more) and counts the root's probes among the table hits.
+class SyzygyRootListener final : public SearchListener {
+public:
+    SyzygyRootListener(SearchListener& inner, int score, std::uint64_t probes)
+        : inner_(inner), score_(score), probes_(probes) {}
+
+    bool shouldStop(std::uint64_t nodes) override { return inner_.shouldStop(nodes); }
+    void rootMoveImproved(const SearchReport& report) override { inner_.rootMoveImproved(withTables(report)); }
+    void passCompleted(const SearchReport& report, const SearchStatistics& statistics) override {
+        SearchStatistics counted = statistics;
+        counted.tbHits += probes_;
+        inner_.passCompleted(withTables(report), counted);
+    }
+    void iterationCompleted(const SearchReport& report) override { inner_.iterationCompleted(withTables(report)); }
+    void rootMoveStarted(const Move& move, int number, std::uint32_t elapsed) override {
+        inner_.rootMoveStarted(move, number, elapsed);
+    }
+    void nodesCounted(const SearchStatistics& statistics, std::uint32_t elapsed) override {
+        SearchStatistics counted = statistics;
+        counted.tbHits += probes_;
+        inner_.nodesCounted(counted, elapsed);
+    }
+
+    int scoreOf(int searchScore) const { return isMateScore(searchScore) ? searchScore : score_; }
+
+private:
+    static bool isMateScore(int score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
+    SearchReport withTables(const SearchReport& report) const {
+        SearchReport shown = report;
+        if (!isMateScore(report.score)) {
+            shown.score = score_;
+            shown.bound = EXACT;
+        }
+        shown.tbHits += probes_;
+        return shown;
+    }
+
+    SearchListener& inner_;
+    int score_;
+    std::uint64_t probes_;
+};
+
 }  // namespace
+
+struct SearchThreads::SyzygyRoot {
+    int score = 0;  // as the search scores the root
+    int probes = 0;
+};
 
 SearchThreads::SearchThreads(Game& game, TranspositionTable& table, Clock& clock)
     : game_(game),
@@ -55,6 +119,7 @@ void SearchThreads::setCount(int threads) {
         helper->stop = std::make_unique<SignalStop>(helperWork_, stopSignal_);
         helper->searcher->setStopPolicy(helper->stop.get());
         helper->searcher->setTablebases(tablebases_);
+        helper->searcher->setSyzygy(syzygy_);
         helper->skip = HELPER_DEPTH_SKIPS[static_cast<std::size_t>(i) % HELPER_DEPTH_SKIPS.size()];
         helper->index = i;
         Helper& h = *helper;
@@ -76,9 +141,28 @@ void SearchThreads::setTablebases(const Tablebases* tablebases) {
     for (auto& helper : helpers_) helper->searcher->setTablebases(tablebases);
 }
 
-SearchResult SearchThreads::search(const SearchLimits& limits, SearchListener* listener) {
+void SearchThreads::setSyzygy(const SyzygyProbing& probing) {
+    // No helper may be probing the tables while they change.
+    stopHelpers();
+    syzygy_ = probing;
+    main_.setSyzygy(probing);
+    for (auto& helper : helpers_) helper->searcher->setSyzygy(probing);
+}
+
+SearchResult SearchThreads::search(const SearchLimits& asked, SearchListener* listener) {
     SearchResult result;
+    // 1. The Syzygy tables keep the root moves that keep the best result.
+    SearchLimits limits = asked;
+    SyzygyRoot syzygyRoot;
+    const bool syzygyKnowsRoot = keepSyzygyRootMoves(limits, syzygyRoot);
+    // 2. The Gaviota tables play their move among those, without a search.
     if (playFromTablebases(limits, listener, result)) return result;
+    // 3. The search, the front end hearing the Syzygy tables' score.
+    std::optional<SyzygyRootListener> syzygyListener;
+    if (syzygyKnowsRoot && listener != nullptr) {
+        syzygyListener.emplace(*listener, syzygyRoot.score, static_cast<std::uint64_t>(syzygyRoot.probes));
+        listener = &*syzygyListener;
+    }
     const int helpers = std::min(count(), std::max(limits.threads, 1)) - 1;
     startHelpers(limits, helpers);
     main_.setListener(listener);
@@ -90,8 +174,49 @@ SearchResult SearchThreads::search(const SearchLimits& limits, SearchListener* l
     // the threads' results would need match evidence to beat this.)
     result.best = main_.bestMove;
     result.score = main_.rootScore;
+    if (syzygyKnowsRoot) {
+        const bool mate = result.score > MATE_THRESHOLD || result.score < -MATE_THRESHOLD;
+        if (!mate) result.score = syzygyRoot.score;
+    }
     result.rootEval = main_.rootEval;
     return result;
+}
+
+// The root moves the Syzygy tables keep for a one-line search at full
+// strength (several lines, or a level's own choice, want every move): all
+// the moves of the best result among those the front end allowed, but in a
+// cursed win only those nearest a real win and in a loss only the longest
+// resistance. False, the limits untouched, when the tables do not know the
+// root.
+bool SearchThreads::keepSyzygyRootMoves(SearchLimits& limits, SyzygyRoot& root) {
+    const int pieceLimit = syzygy_.pieceLimit();
+    if (pieceLimit == 0 || !limits.rootFromTablebases || limits.lines > 1) return false;
+    const Board& board = game_.board;
+    if (board.pieceLists[WHITE].total + board.pieceLists[BLACK].total > pieceLimit) return false;
+    if (!syzygy_.tables->rankRootMoves(game_, syzygy_.fiftyMoveRule, syzygyRanking_)) return false;
+    const auto named = [&limits](const Move& m) {
+        return std::any_of(limits.rootMoves.begin(), limits.rootMoves.begin() + limits.rootMoveCount,
+                           [&m](const Move& r) { return r.sameIdentity(m); });
+    };
+    // Named moves none of which is legal leave every move, as in the search.
+    const bool anyNamed = std::any_of(syzygyRanking_.begin(), syzygyRanking_.end(),
+                                      [&](const RankedRootMove& r) { return named(r.move); });
+    const auto candidate = [&](const RankedRootMove& r) { return !anyNamed || named(r.move); };
+    const RankedRootMove* best = nullptr;
+    for (const RankedRootMove& r : syzygyRanking_) {
+        if (candidate(r) && (best == nullptr || r.rank > best->rank)) best = &r;
+    }
+    if (best == nullptr) return false;
+    const bool wholeBand = best->result == Wdl::Win || best->result == Wdl::Draw || best->result == Wdl::BlessedLoss;
+    int kept = 0;
+    for (const RankedRootMove& r : syzygyRanking_) {
+        if (!candidate(r) || r.result != best->result || (!wholeBand && r.rank != best->rank)) continue;
+        limits.rootMoves[static_cast<std::size_t>(kept++)] = r.move;
+    }
+    limits.rootMoveCount = kept;
+    root.score = syzygyRootScore(*best);
+    root.probes = syzygyRanking_.count;
+    return true;
 }
 
 // At the root of a single line, a position the tablebases know needs no

@@ -10,9 +10,14 @@
 // selective depth and table hits. The helpers live from one search to the
 // next, waiting on a condition variable between them.
 //
-// A root the tablebases know needs no search: the entry plays the move that
-// keeps the best result from them, before any thread starts. Below the root
-// every thread asks the tables.
+// At a root the Syzygy tables know, the entry keeps the search to the moves
+// that keep the best result (every win within the fifty-move rule, every
+// draw, the longest resistance in a loss), so the search still chooses the
+// natural move among them and the front end hears the tables' score. A root
+// the Gaviota tables know needs no search: the entry plays the move that
+// keeps the best result from them (among the Syzygy tables' moves, when both
+// know it), before any thread starts. Below the root every thread asks the
+// tables.
 #pragma once
 
 #include <atomic>
@@ -31,6 +36,7 @@
 #include "search/listener.h"
 #include "search/searcher.h"
 #include "search/stop_policy.h"
+#include "search/syzygy_probing.h"
 #include "search/tablebases.h"
 #include "search/transposition.h"
 
@@ -60,6 +66,8 @@ public:
     // The tablebases every thread asks below the root, and the entry at the
     // root; null for none.
     void setTablebases(const Tablebases* tablebases);
+    // The Syzygy tables and their settings, for the root and for every thread.
+    void setSyzygy(const SyzygyProbing& probing);
 
     // The search entry: the current position of the game, within `limits`,
     // told to `listener` (null for none), which is also asked at every
@@ -90,6 +98,8 @@ private:
         int index = 0;  // from 0, the first helper's
         std::thread thread;
     };
+    struct SyzygyRoot;
+    bool keepSyzygyRootMoves(SearchLimits& limits, SyzygyRoot& root);
     bool playFromTablebases(const SearchLimits& limits, SearchListener* listener, SearchResult& result);
     void startHelpers(const SearchLimits& limits, int helpers);
     void stopHelpers();
@@ -103,6 +113,8 @@ private:
     ClockStop mainStop_;
     MoveGenerator generator_;  // the tablebases' root choice
     const Tablebases* tablebases_ = nullptr;
+    SyzygyProbing syzygy_;
+    RootRanking syzygyRanking_;  // the root's moves as the tables rank them
     std::vector<std::unique_ptr<Helper>> helpers_;
     SharedWork helperWork_;
     std::atomic<bool> stopSignal_{false};

@@ -42,15 +42,17 @@ void save(std::uint64_t& word, std::uint64_t value) {
 
 }  // namespace
 
+// Mates and tablebase wins count their plies from the root: the table keeps
+// them counted from the storing node, so that they stay right at another ply.
 int scoreToTable(int score, int ply) {
-    if (score > MATE_THRESHOLD) return score + ply;
-    if (score < -MATE_THRESHOLD) return score - ply;
+    if (score > TABLEBASE_WIN_THRESHOLD) return score + ply;
+    if (score < -TABLEBASE_WIN_THRESHOLD) return score - ply;
     return score;
 }
 
 int scoreFromTable(int score, int ply) {
-    if (score > MATE_THRESHOLD) return score - ply;
-    if (score < -MATE_THRESHOLD) return score + ply;
+    if (score > TABLEBASE_WIN_THRESHOLD) return score - ply;
+    if (score < -TABLEBASE_WIN_THRESHOLD) return score + ply;
     return score;
 }
 
@@ -89,7 +91,7 @@ int TranspositionTable::probe(std::uint64_t key, std::uint8_t requiredDepth, int
     // and reads as key 0, that of the game's starting position; every store
     // writes a real move.
     if ((load(e.check) ^ data) != key || moveOf(data) == 0) return NO_HASH_SCORE;
-    move = Move::fromIdentity(moveOf(data));
+    move = moveOf(data) == NO_STORED_MOVE ? Move{} : Move::fromIdentity(moveOf(data));
     if (depthOf(data) < requiredDepth) return NO_HASH_SCORE;
     const int s = scoreFromTable(scoreOf(data), ply);
     switch (boundOf(data)) {
@@ -102,10 +104,17 @@ int TranspositionTable::probe(std::uint64_t key, std::uint8_t requiredDepth, int
 
 void TranspositionTable::store(std::uint64_t key, std::uint8_t remainingDepth, Bound bound, int score,
                                const Move& move) {
+    write(key, packData(move.identity(), score, remainingDepth, bound));
+}
+
+void TranspositionTable::storeResult(std::uint64_t key, std::uint8_t remainingDepth, Bound bound, int score) {
+    write(key, packData(NO_STORED_MOVE, score, remainingDepth, bound));
+}
+
+void TranspositionTable::write(std::uint64_t key, std::uint64_t data) {
     if (entryCount_ == 0) return;
     HashEntry& e = entries_[index(key)];
     if (moveOf(load(e.data)) == 0) usedEntries_.fetch_add(1, std::memory_order_relaxed);
-    const std::uint64_t data = packData(move.identity(), score, remainingDepth, bound);
     save(e.data, data);
     save(e.check, key ^ data);
 }

@@ -26,13 +26,17 @@ inline constexpr int NO_HASH_SCORE = -3 * MATE_SCORE + 1;
 enum Bound : std::uint8_t { EXACT = 0, UPPER_BOUND = 1, LOWER_BOUND = 2 };
 
 // The data word: the move's identity bytes in bits 0-31 (0 in a slot never
-// written), the remaining depth in 32-39, the bound in 40-47, the score in
+// written, NO_STORED_MOVE for a result known without a move), the remaining depth in 32-39, the bound in 40-47, the score in
 // 48-63. The check word is the position key XOR the data word.
 struct HashEntry {
     std::uint64_t data;
     std::uint64_t check;
 };
 static_assert(sizeof(HashEntry) == 16, "a table entry is sixteen bytes");
+
+// The move word of an entry stored without a move (a tablebase result): no
+// move's, as no square is numbered 255.
+inline constexpr std::uint32_t NO_STORED_MOVE = 0xFFFFFFFFu;
 
 // Mate scores in the table count plies from the storing node.
 int scoreToTable(int score, int ply);
@@ -62,9 +66,13 @@ public:
     void renew() { resize(requestedMB_); }
 
     // Score in the prober's terms, alpha or beta for a bound that settles the
-    // window, or NO_HASH_SCORE. `move` receives the entry's move on any key match.
+    // window, or NO_HASH_SCORE. `move` receives the entry's move on any key
+    // match: empty for an entry stored without one.
     int probe(std::uint64_t key, std::uint8_t requiredDepth, int alpha, int beta, int ply, Move& move) const;
     void store(std::uint64_t key, std::uint8_t remainingDepth, Bound bound, int score, const Move& move);
+    // A result known without a move (a tablebase's): probes find it with an
+    // empty move.
+    void storeResult(std::uint64_t key, std::uint8_t remainingDepth, Bound bound, int score);
 
     // Starts loading the slot of a key that will soon be probed: the search
     // calls it right after making a move, so the memory access overlaps the
@@ -89,6 +97,7 @@ private:
         void operator()(HashEntry* p) const;
     };
     const HashEntry& slot(std::uint64_t key) const { return entries_[index(key)]; }
+    void write(std::uint64_t key, std::uint64_t data);
     std::uint64_t index(std::uint64_t key) const { return powerOfTwo_ ? key & (entryCount_ - 1) : key % entryCount_; }
 
     Allocator allocate_;

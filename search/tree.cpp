@@ -15,11 +15,17 @@ namespace {
 constexpr std::uint64_t TIME_CHECK_INTERVAL = 4096;  // nodes between clock readings
 constexpr int NULL_MOVE_MIN_REMAINING = 4;           // ply limit minus ply needed for a null move
 constexpr int NULL_MOVE_REDUCTION = 2;               // the null child's ply limit is this much lower
-constexpr int NULL_MOVE_MAX_SCORE = MATE_THRESHOLD;  // a null-move cutoff never claims a mate
+// A null-move cutoff never claims a mate or a tablebase win.
+constexpr int NULL_MOVE_MAX_SCORE = TABLEBASE_WIN_THRESHOLD;
 constexpr int HISTORY_SHIFT_MODULUS = 32;
 // Tablebase probes at most this many plies from the root may read the disk;
 // deeper ones look in the library's cache only.
 constexpr int TABLEBASE_HARD_PROBE_PLIES = 4;
+// A Syzygy result holds whatever depth is searched below it: it is stored as
+// deeper than the node's own depth, so that searches of the next iterations
+// still take it.
+constexpr int SYZYGY_STORE_DEPTH_BONUS = 6;
+constexpr int MAX_STORED_DEPTH = 255;
 
 }  // namespace
 
@@ -53,7 +59,7 @@ int Searcher::treeSearch(int alpha, int beta, int ply, int plyLimit) {
     clearKillersBelow(2);
     // 4. The move loop, in the picker's order; quiescence nodes start from
     // their stand-pat score.
-    int best = node.score;
+    int best = std::max(node.score, node.floor);
     Move nodeBest{};  // a copy: the picker may move the list's records
     MovePicker picker(n, node.selection(), history_, node.hashMove);
     while (Move* m = picker.next()) {
@@ -72,6 +78,7 @@ int Searcher::treeSearch(int alpha, int beta, int ply, int plyLimit) {
     }
     // 5. Every move illegal: mate or stalemate.
     if (node.fullSearch && best == -INFINITE_SCORE) scoreNoMoves(ply, best);
+    best = std::min(best, node.ceiling);
     if (nodeBest.isEmpty()) return best;
     // 6. Killer, table and history for the best move.
     if (best > alpha) {
@@ -158,6 +165,10 @@ void Searcher::analyze(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& no
     if (ply > 0) {
         probeHash(n, alpha, beta, ply, node);
         if (!node.cont) return;
+        if (syzygyPieces_ > 0) {
+            probeSyzygy(n, alpha, beta, ply, node);
+            if (!node.cont) return;
+        }
         tryNullMove(n, beta, ply, node);
         if (!node.cont) return;
         tryHashMove(alpha, beta, ply, node);
@@ -211,8 +222,8 @@ void Searcher::probeHash(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& 
         return;
     }
     // A usable score whose move does not fit this position came from another
-    // position with the same key.
-    if (!isValidStoredMove(n, stored)) {
+    // position with the same key. (A tablebase result is stored without one.)
+    if (!stored.isEmpty() && !isValidStoredMove(n, stored)) {
         ++statistics.hashColl;
         return;
     }
@@ -247,8 +258,8 @@ int Searcher::nullMoveSearch(int alpha, int beta, int ply, int plyLimit) {
     // 2. Fresh line and killers below.
     clearPvRow(ply);
     clearKillersBelow(2);
-    // 3. Move loop from scratch.
-    int best = -INFINITE_SCORE;
+    // 3. Move loop from scratch (within what the tablebases proved).
+    int best = node.floor;
     Move nodeBest{};  // a copy: the picker may move the list's records
     MovePicker picker(n, node.selection(), history_, node.hashMove);
     while (Move* m = picker.next()) {
@@ -262,6 +273,7 @@ int Searcher::nullMoveSearch(int alpha, int beta, int ply, int plyLimit) {
     }
     // 4. No legal move.
     if (node.fullSearch && best == -INFINITE_SCORE) scoreNoMoves(ply, best);
+    best = std::min(best, node.ceiling);
     // 5. The refutation of passing is a killer, unless it merely takes back.
     if (!nodeBest.isEmpty() && (n.previous == nullptr || nodeBest.to != n.previous->movePlayed.to)) {
         n.storeKiller(nodeBest);
@@ -293,6 +305,44 @@ bool Searcher::probeTablebases(const PlyRecord& n, int ply, NodeSetup& node) {
     ++statistics.tbHits;
     node.score = tablebaseScore(value, board_, n, ply);
     return true;
+}
+
+void Searcher::probeSyzygy(PlyRecord& n, int alpha, int beta, int ply, NodeSetup& node) {
+    // Only where a capture or pawn move has just zeroed the counter is the
+    // tables' result exact; and only a full-width node deep enough (or with
+    // fewer pieces than the tables hold, where probes are cheap) asks.
+    if (!node.fullSearch || n.fiftyCounter != 0 || n.castlingRights != 0) return;
+    const int pieces = board_.pieceLists[WHITE].total + board_.pieceLists[BLACK].total;
+    const int remaining = node.plyLimit - ply;
+    if (pieces > syzygyPieces_ || (pieces == syzygyPieces_ && remaining < syzygy_.probeDepth)) return;
+    const std::optional<Wdl> wdl = syzygy_.tables->probeWdl(game_);
+    if (!wdl) return;
+    ++statistics.tbHits;
+    const int result = static_cast<int>(*wdl);
+    const int decisive = syzygy_.fiftyMoveRule ? static_cast<int>(Wdl::Win) : static_cast<int>(Wdl::CursedWin);
+    int score = 0;
+    Bound bound = EXACT;
+    if (result >= decisive) {
+        score = TABLEBASE_WIN_SCORE - ply;
+        bound = LOWER_BOUND;  // a mate may still be found
+    } else if (result <= -decisive) {
+        score = ply - TABLEBASE_WIN_SCORE;
+        bound = UPPER_BOUND;
+    } else {
+        score = result * CURSED_WIN_SCORE;  // a draw, or one the rule saves or takes
+    }
+    if (bound == EXACT || (bound == LOWER_BOUND ? score >= beta : score <= alpha)) {
+        const int depth = std::min(remaining + SYZYGY_STORE_DEPTH_BONUS, MAX_STORED_DEPTH);
+        table_.storeResult(n.key, static_cast<std::uint8_t>(depth), bound, scoreToTable(score, ply));
+        node.score = score;
+        node.cont = false;
+        return;
+    }
+    if (bound == LOWER_BOUND) {
+        node.floor = score;
+    } else {
+        node.ceiling = score;
+    }
 }
 
 bool Searcher::isDrawByRule(PlyRecord& n, int ply) { return checkDrawByRule(game_, n, ply); }

@@ -131,11 +131,16 @@ int SyzygyTables::init(const std::string& paths, std::string& message) {
         entries_.push_back(std::move(entry));
     }
 
-    if (fileCount_ == 0)
+    // With no table loaded, one line says why; else the count, and a line
+    // for each folder or file left out.
+    if (fileCount_ == 0) {
         message = "Syzygy: no tables found in \"" + paths + "\"";
-    else
-        message = "Syzygy: " + std::to_string(fileCount_) + " table files loaded, WDL for up to " +
-                  std::to_string(maxPieces_) + " pieces";
+        for (std::size_t i = 0; i < problems.size(); ++i) message += (i == 0 ? " (left out " : "; left out ") + problems[i];
+        if (!problems.empty()) message += ")";
+        return 0;
+    }
+    message = "Syzygy: " + std::to_string(fileCount_) + " table files loaded, WDL for up to " +
+              std::to_string(maxPieces_) + " pieces";
     for (const std::string& problem : problems) message += "\nSyzygy: left out " + problem;
     return fileCount_;
 }

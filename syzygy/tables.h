@@ -63,8 +63,8 @@ public:
     // Drops the tables held and loads those in `paths`: folders separated
     // by ':' or ';' (';' only on Windows, where ':' follows a drive letter).
     // The number of table files loaded; `message` says how many and of how
-    // many pieces, or why none, and names each folder or file left out
-    // with its reason, one line each.
+    // many pieces, then names each folder or file left out with its reason,
+    // a line each; or, when none was loaded, why, in one line.
     int init(const std::string& paths, std::string& message);
     void clear();
 

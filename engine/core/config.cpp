@@ -46,6 +46,39 @@ void applyElo(const char* value, Configuration& config, const char* fileName, Us
     config.elo = clamped;
 }
 
+// A whole number in [low, high] for an int setting; anything else is refused
+// and the value kept.
+void applyWholeNumber(const char* key, const char* value, int low, int high, int& setting, const char* fileName,
+                      UserMessages& messages) {
+    std::int64_t number = 0;
+    if (!readWholeNumber(value, number) || number < low || number > high) {
+        messages.tellUser((std::string("config file \"") + fileName + "\": " + key + "=" + value + " is not " +
+                           std::to_string(low) + " to " + std::to_string(high) + ", kept " + std::to_string(setting))
+                              .c_str());
+        return;
+    }
+    setting = static_cast<int>(number);
+}
+
+// "true" or "false" (as UCI's check options), or the file's own "on"/"off".
+void applySwitch(const char* key, const char* value, bool& setting, const char* fileName, UserMessages& messages) {
+    for (const char* yes : {"true", "on", "yes"}) {
+        if (std::strcmp(value, yes) == 0) {
+            setting = true;
+            return;
+        }
+    }
+    for (const char* no : {"false", "off", "no"}) {
+        if (std::strcmp(value, no) == 0) {
+            setting = false;
+            return;
+        }
+    }
+    messages.tellUser((std::string("config file \"") + fileName + "\": " + key + "=" + value +
+                       " is not true or false, kept " + (setting ? "true" : "false"))
+                          .c_str());
+}
+
 void applyTablebaseCache(const char* value, Configuration& config, const char* fileName, UserMessages& messages) {
     std::int64_t size = 0;
     if (!readWholeNumber(value, size) || size < MIN_TABLEBASE_CACHE_MB || size > MAX_TABLEBASE_CACHE_MB) {
@@ -95,6 +128,16 @@ void applyLine(char* line, Configuration& config, const char* fileName, UserMess
         applyTablebaseCache(value, config, fileName, messages);
     } else if (std::strcmp(key, "threads") == 0) {
         applyThreads(value, config, fileName, messages);
+    } else if (std::strcmp(key, "syzygyPath") == 0) {
+        config.syzygyPath = value;
+    } else if (std::strcmp(key, "syzygyProbeDepth") == 0) {
+        applyWholeNumber(key, value, MIN_SYZYGY_PROBE_DEPTH, MAX_SYZYGY_PROBE_DEPTH, config.syzygyProbeDepth, fileName,
+                         messages);
+    } else if (std::strcmp(key, "syzygy50MoveRule") == 0) {
+        applySwitch(key, value, config.syzygyFiftyMoveRule, fileName, messages);
+    } else if (std::strcmp(key, "syzygyProbeLimit") == 0) {
+        applyWholeNumber(key, value, MIN_SYZYGY_PROBE_LIMIT, MAX_SYZYGY_PROBE_LIMIT, config.syzygyProbeLimit, fileName,
+                         messages);
     }
 }
 

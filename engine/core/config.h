@@ -11,6 +11,14 @@
 //   gaviotaTbPath   folders of Gaviota tablebases, separated by ";"; empty
 //                   or absent: none
 //   gaviotaTbCache  the tablebases' cache in megabytes (search/tablebases.h)
+//   syzygyPath      folders of Syzygy tablebases, separated by ":" or ";"
+//                   (";" only on Windows); empty or absent: none
+//   syzygyProbeDepth  the depth left from which the search asks the tables
+//                   below the root, 1 to 100 (1)
+//   syzygy50MoveRule  "true" (the default) scores wins the fifty-move rule
+//                   draws as draws, "false" as wins
+//   syzygyProbeLimit  the most pieces of a position the tables are asked
+//                   about, 0 (off) to 7 (7)   (search/syzygy_probing.h)
 //   threads         search threads, 1 to 256 (1); other values are clamped
 //                   with a message
 #pragma once
@@ -21,6 +29,7 @@
 
 #include "engine/core/lineio.h"
 #include "engine/core/messages.h"
+#include "search/syzygy_probing.h"
 #include "search/tablebases.h"
 
 inline constexpr char CONFIG_FILE_NAME[] = "kestrove.ini";
@@ -42,6 +51,10 @@ struct Configuration {
     std::string tablebasePath;
     std::int64_t tablebaseCacheMB = DEFAULT_TABLEBASE_CACHE_MB;
     int threads = DEFAULT_THREADS;
+    std::string syzygyPath;
+    int syzygyProbeDepth = DEFAULT_SYZYGY_PROBE_DEPTH;
+    bool syzygyFiftyMoveRule = true;
+    int syzygyProbeLimit = DEFAULT_SYZYGY_PROBE_LIMIT;
 };
 
 // Applies every line of an open file; a key given twice takes its last value.

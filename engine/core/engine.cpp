@@ -61,6 +61,9 @@ Engine::Engine(const DataFolders& folders, UserMessages& messages) : dataFolders
     if (!configuration_.bookFile.empty()) setBookFile(configuration_.bookFile, messages);
     tablebaseCacheMB_ = configuration_.tablebaseCacheMB;
     if (!configuration_.tablebasePath.empty()) setTablebasePath(configuration_.tablebasePath, messages);
+    setSyzygyOptions(configuration_.syzygyProbeDepth, configuration_.syzygyProbeLimit,
+                     configuration_.syzygyFiftyMoveRule);
+    if (!configuration_.syzygyPath.empty()) setSyzygyPath(configuration_.syzygyPath, messages);
 }
 
 Engine::~Engine() {
@@ -117,6 +120,35 @@ void Engine::loadTablebases(UserMessages& messages) {
         messages.tellUser(("tablebases: " + problem + (loaded ? "" : "; playing without tablebases")).c_str());
     }
     if (loaded) threads_->setTablebases(&tablebases_);
+}
+
+void Engine::setSyzygyPath(const std::string& paths, UserMessages& messages) {
+    // The searchers let go of the tables before they change.
+    syzygyProbing_.tables = nullptr;
+    threads_->setSyzygy(syzygyProbing_);
+    std::string message;
+    const bool blank = paths.find_first_not_of(" \t") == std::string::npos;
+    if (blank) {
+        syzygy_.clear();
+        message = "Syzygy: no path set; playing without Syzygy tables";
+    } else if (syzygy_.init(paths, message) > 0) {
+        syzygyProbing_.tables = &syzygy_;
+        threads_->setSyzygy(syzygyProbing_);
+    }
+    // One line each: the count (or why none), then each table left out.
+    std::size_t start = 0;
+    while (start < message.size()) {
+        const std::size_t end = std::min(message.find('\n', start), message.size());
+        messages.tellUser(message.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
+void Engine::setSyzygyOptions(int probeDepth, int probeLimit, bool fiftyMoveRule) {
+    syzygyProbing_.probeDepth = std::clamp(probeDepth, MIN_SYZYGY_PROBE_DEPTH, MAX_SYZYGY_PROBE_DEPTH);
+    syzygyProbing_.probeLimit = std::clamp(probeLimit, MIN_SYZYGY_PROBE_LIMIT, MAX_SYZYGY_PROBE_LIMIT);
+    syzygyProbing_.fiftyMoveRule = fiftyMoveRule;
+    threads_->setSyzygy(syzygyProbing_);
 }
 
 bool Engine::checkEndOfGame() { return markEndOfGame(*game_, generator_); }

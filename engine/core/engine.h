@@ -32,6 +32,7 @@
 #include "search/limits.h"
 #include "search/listener.h"
 #include "search/strength.h"
+#include "search/syzygy_probing.h"
 #include "search/tablebases.h"
 #include "search/threads.h"
 #include "search/transposition.h"
@@ -125,6 +126,17 @@ public:
     void setTablebaseCache(std::int64_t megabytes, UserMessages& messages);
     const Tablebases& tablebases() const { return tablebases_; }
 
+    // The Syzygy tablebases of the folders in `paths` (':' or ';' between
+    // them, ';' only on Windows; empty for none). One message tells how many
+    // table files were found, or why none was, and one more line names each
+    // folder or file left out with its reason; the engine plays on with the
+    // others, or without tables.
+    void setSyzygyPath(const std::string& paths, UserMessages& messages);
+    // How the search asks them (search/syzygy_probing.h): from which depth,
+    // up to how many pieces, with or without the fifty-move rule.
+    void setSyzygyOptions(int probeDepth, int probeLimit, bool fiftyMoveRule);
+    const SyzygyTables& syzygyTables() const { return syzygy_; }
+
     // The current position's end-of-game marks (illegal, draw by rule, mate,
     // stalemate) set, its move list generated; true when the game is over.
     bool checkEndOfGame();
@@ -190,4 +202,6 @@ private:
     Tablebases tablebases_;
     std::string tablebasePath_;
     std::int64_t tablebaseCacheMB_ = DEFAULT_TABLEBASE_CACHE_MB;
+    SyzygyTables syzygy_;
+    SyzygyProbing syzygyProbing_;
 };

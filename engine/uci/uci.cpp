@@ -122,7 +122,10 @@ UciEngine::UciEngine(Engine& engine, InputQueue& input)
       game_(engine.game()),
       input_(input),
       defaultHashMB_(std::max<std::uint16_t>(engine.configuration().mainHashSizeMB, MIN_HASH_MB)),
-      tablebaseCacheMB_(engine.configuration().tablebaseCacheMB) {
+      tablebaseCacheMB_(engine.configuration().tablebaseCacheMB),
+      syzygyProbeDepth_(engine.configuration().syzygyProbeDepth),
+      syzygyProbeLimit_(engine.configuration().syzygyProbeLimit),
+      syzygyFiftyMoveRule_(engine.configuration().syzygyFiftyMoveRule) {
     // The configuration's rating and threads are the WinBoard front end's;
     // here the options decide.
     engine_.setStrength(playingStrength());
@@ -185,6 +188,12 @@ void UciEngine::cmdUci(WordCursor&) {
                     static_cast<long long>(config.tablebaseCacheMB), static_cast<long long>(MIN_TABLEBASE_CACHE_MB),
                     static_cast<long long>(MAX_TABLEBASE_CACHE_MB));
     }
+    std::printf("option name SyzygyPath type string default %s\n", shownString(config.syzygyPath));
+    std::printf("option name SyzygyProbeDepth type spin default %lld min %d max %d\n",
+                static_cast<long long>(config.syzygyProbeDepth), MIN_SYZYGY_PROBE_DEPTH, MAX_SYZYGY_PROBE_DEPTH);
+    std::printf("option name Syzygy50MoveRule type check default %s\n", config.syzygyFiftyMoveRule ? "true" : "false");
+    std::printf("option name SyzygyProbeLimit type spin default %lld min %d max %d\n",
+                static_cast<long long>(config.syzygyProbeLimit), MIN_SYZYGY_PROBE_LIMIT, MAX_SYZYGY_PROBE_LIMIT);
     std::printf("uciok\n");
     std::fflush(stdout);
 }
@@ -232,6 +241,12 @@ void UciEngine::cmdSetOption(WordCursor& words) {
         engine_.setTablebasePath(stringOptionValue(value), messages);
     } else if (TABLEBASES_BUILT_IN && equalsIgnoringCase(name, "GaviotaTbCache")) {
         setTablebaseCacheOption(value);
+    } else if (equalsIgnoringCase(name, "SyzygyPath")) {
+        InfoStringMessages messages;
+        engine_.setSyzygyPath(stringOptionValue(value), messages);
+    } else if (setSyzygyOption(name, value)) {
+        engine_.setSyzygyOptions(static_cast<int>(syzygyProbeDepth_), static_cast<int>(syzygyProbeLimit_),
+                                 syzygyFiftyMoveRule_);
     } else if (!setSpinOrCheckOption(name, value)) {
         std::printf("info string unknown option %s\n", name);
         std::fflush(stdout);
@@ -275,6 +290,39 @@ bool UciEngine::setSpinOrCheckOption(const char* name, const char* value) {
         return true;
     }
     return false;
+}
+
+// The Syzygy tables' settings, checked as the other options are; false when
+// `name` is none of them.
+bool UciEngine::setSyzygyOption(const char* name, const char* value) {
+    struct Range {
+        const char* name;
+        int min;
+        int max;
+        std::int64_t UciEngine::*value;
+    };
+    static constexpr Range ranges[] = {
+        {"SyzygyProbeDepth", MIN_SYZYGY_PROBE_DEPTH, MAX_SYZYGY_PROBE_DEPTH, &UciEngine::syzygyProbeDepth_},
+        {"SyzygyProbeLimit", MIN_SYZYGY_PROBE_LIMIT, MAX_SYZYGY_PROBE_LIMIT, &UciEngine::syzygyProbeLimit_},
+    };
+    for (const Range& range : ranges) {
+        if (!equalsIgnoringCase(name, range.name)) continue;
+        std::int64_t number = 0;
+        if (readWholeNumber(value, number) && number >= range.min && number <= range.max) {
+            this->*range.value = number;
+        } else {
+            refuseNumber(range.name, range.min, range.max, this->*range.value);
+        }
+        return true;
+    }
+    if (!equalsIgnoringCase(name, "Syzygy50MoveRule")) return false;
+    if (equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "false")) {
+        syzygyFiftyMoveRule_ = equalsIgnoringCase(value, "true");
+    } else {
+        std::printf("info string Syzygy50MoveRule must be true or false\n");
+        std::fflush(stdout);
+    }
+    return true;
 }
 
 // Front ends and bridges ask for ratings of their own scale: one outside the

@@ -137,6 +137,7 @@ private:
     static const SpinOption spinOptions[];
     static const CheckOption checkOptions[];
     bool setSpinOrCheckOption(const char* name, const char* value);
+    bool setSyzygyOption(const char* name, const char* value);
     void setEloOption(const char* value);
     PlayingStrength playingStrength() const;
 
@@ -204,6 +205,10 @@ private:
     int wdlMaterial_ = 0;       // the material of the searched position, for the odds
     int elo_ = MAX_LEVEL_ELO;
     std::int64_t tablebaseCacheMB_;
+    // The Syzygy options; kestrove.ini gives their defaults, as it gives the path's.
+    std::int64_t syzygyProbeDepth_;
+    std::int64_t syzygyProbeLimit_;
+    bool syzygyFiftyMoveRule_;
     bool quit_ = false;
     // The running search: its limits, what ends it besides its clock.
     GoLimits limits_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/uci/go_limits.h"
+#include "search/score.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ int wdlMaterial(const Board& board) {
 WinDrawLoss winDrawLoss(int score, int material) {
     const UciScore shown = toUciScore(score);
     if (shown.isMate) return shown.value > 0 ? WinDrawLoss{WDL_PER_MILLE, 0, 0} : WinDrawLoss{0, 0, WDL_PER_MILLE};
+    // A tablebase win or loss is as certain as a mate.
+    if (score > TABLEBASE_WIN_THRESHOLD) return WinDrawLoss{WDL_PER_MILLE, 0, 0};
+    if (score < -TABLEBASE_WIN_THRESHOLD) return WinDrawLoss{0, 0, WDL_PER_MILLE};
     const double m = std::clamp(material, 0, WDL_MAX_MATERIAL);
     const double a = WDL_A_BASE + WDL_A_PER_MATERIAL * m;
     const double b = WDL_B_BASE + WDL_B_PER_MATERIAL * m;

@@ -35,5 +35,5 @@ struct WinDrawLoss {
 int wdlMaterial(const Board& board);
 
 // The odds of the search's score (centipawns, side to move's view, or a
-// mate: then certain) with this material on the board.
+// mate or a tablebase result: then certain) with this material on the board.
 WinDrawLoss winDrawLoss(int score, int material);
