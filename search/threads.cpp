@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "board/draw.h"
 #include "search/tablebase_root.h"
 
 namespace {
@@ -18,6 +19,9 @@ constexpr std::array<DepthSkip, 20> HELPER_DEPTH_SKIPS{{
     {1, 1}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 3}, {3, 0}, {3, 1}, {3, 2}, {3, 3},
     {3, 4}, {3, 5}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7},
 }};
+
+// Plies a win kept at the root leaves before the fifty-move rule's limit.
+constexpr int WIN_PLIES_TO_SPARE = 1;
 
 // The root's score from the best move the Syzygy tables kept: a win or a
 // loss in the tablebase band, its distance the plies to the zeroing move.
@@ -38,7 +42,9 @@ int syzygyRootScore(const RankedRootMove& best) {
 class SyzygyRootListener final : public SearchListener {
 public:
     SyzygyRootListener(SearchListener& inner, int score, std::uint64_t probes)
-        : inner_(inner), score_(score), probes_(probes) {}
+        : inner_(inner),
+          score_(score),
+          probes_(probes) {}
 
     bool shouldStop(std::uint64_t nodes) override { return inner_.shouldStop(nodes); }
     void rootMoveImproved(const SearchReport& report) override { inner_.rootMoveImproved(withTables(report)); }
@@ -208,9 +214,21 @@ bool SearchThreads::keepSyzygyRootMoves(SearchLimits& limits, SyzygyRoot& root) 
     }
     if (best == nullptr) return false;
     const bool wholeBand = best->result == Wdl::Win || best->result == Wdl::Draw || best->result == Wdl::BlessedLoss;
+    // The DTZ tables may count a ply short (some store whole moves), so a
+    // win the rule could still end needs a ply to spare: kept that way from
+    // move to move, the conversion comes in time.
+    const int counter = game_.current().fiftyCounter;
+    const auto spared = [&](const RankedRootMove& r) {
+        return !syzygy_.fiftyMoveRule || r.dtz + counter <= FIFTY_MOVE_PLIES - WIN_PLIES_TO_SPARE;
+    };
+    const bool spare = best->result == Wdl::Win &&
+                       std::any_of(syzygyRanking_.begin(), syzygyRanking_.end(), [&](const RankedRootMove& r) {
+                           return candidate(r) && r.result == Wdl::Win && spared(r);
+                       });
     int kept = 0;
     for (const RankedRootMove& r : syzygyRanking_) {
         if (!candidate(r) || r.result != best->result || (!wholeBand && r.rank != best->rank)) continue;
+        if (spare && !spared(r)) continue;
         limits.rootMoves[static_cast<std::size_t>(kept++)] = r.move;
     }
     limits.rootMoveCount = kept;

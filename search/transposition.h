@@ -26,8 +26,8 @@ inline constexpr int NO_HASH_SCORE = -3 * MATE_SCORE + 1;
 enum Bound : std::uint8_t { EXACT = 0, UPPER_BOUND = 1, LOWER_BOUND = 2 };
 
 // The data word: the move's identity bytes in bits 0-31 (0 in a slot never
-// written, NO_STORED_MOVE for a result known without a move), the remaining depth in 32-39, the bound in 40-47, the score in
-// 48-63. The check word is the position key XOR the data word.
+// written, NO_STORED_MOVE for a result known without a move), the remaining depth in 32-39, the bound in 40-47, the
+// score in 48-63. The check word is the position key XOR the data word.
 struct HashEntry {
     std::uint64_t data;
     std::uint64_t check;

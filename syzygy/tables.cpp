@@ -135,7 +135,8 @@ int SyzygyTables::init(const std::string& paths, std::string& message) {
     // for each folder or file left out.
     if (fileCount_ == 0) {
         message = "Syzygy: no tables found in \"" + paths + "\"";
-        for (std::size_t i = 0; i < problems.size(); ++i) message += (i == 0 ? " (left out " : "; left out ") + problems[i];
+        for (std::size_t i = 0; i < problems.size(); ++i)
+            message += (i == 0 ? " (left out " : "; left out ") + problems[i];
         if (!problems.empty()) message += ")";
         return 0;
     }
