@@ -147,7 +147,7 @@ sanitize: ## AddressSanitizer + UndefinedBehaviorSanitizer build and test run
 # The tests of several search threads (the shared table, helpers, UCI and
 # WinBoard with two or more threads) and the protocols' search tests; a data
 # race reported by ThreadSanitizer fails the test that ran into it.
-TSAN_TESTS ?= SyzygyThreads|SharedTable|InputQueue|UciInputOrder|ClockStop|SignalStop|EngineThink|EveryThreadProbes|GameCopy|SearchThreads|UciThreads|WinBoardThreads|UciSearch|UciInfinite|UciPonder|UciMultiPv|UciSearchMoves|UciMate|TranspositionTable
+TSAN_TESTS ?= SyzygyThreads|SyzygySearch|SharedTable|InputQueue|UciInputOrder|ClockStop|SignalStop|EngineThink|EveryThreadProbes|GameCopy|SearchThreads|UciThreads|WinBoardThreads|UciSearch|UciInfinite|UciPonder|UciMultiPv|UciSearchMoves|UciMate|TranspositionTable
 # Left out: a test that expects a release build's speed (depth 5 within the
 # second after which the root moves are named), which ThreadSanitizer's
 # slower code does not reach.

@@ -115,13 +115,13 @@ TEST_F(SyzygySearch, RootMoveKeepsTheBestResult) {
         Wdl result;
     };
     const Case cases[] = {
-        {"8/8/8/4k3/8/8/2RNK3/1r6 w - - 0 1", Wdl::Win},     // KRN v KR: the knight takes the rook
-        {"8/8/8/8/2k5/8/1KB5/6N1 w - - 0 1", Wdl::Win},      // KBN v K, a long way from mate
-        {"8/8/3k4/8/8/8/r7/2R1K3 w - - 0 1", Wdl::Draw},     // KR v KR
-        {"8/8/8/8/8/1k6/3q4/K6R w - - 0 1", Wdl::Loss},      // KR v KQ
-        {"8/8/8/3k4/8/8/1Q6/K7 b - - 0 1", Wdl::Loss},       // KQ v K, black to move
-        {"4k3/8/3KP3/8/8/8/8/8 w - - 90 1", Wdl::Win},       // the pawn zeroes: a win whatever the counter
-        {"8/8/8/8/7Q/8/2K5/k7 w - - 96 1", Wdl::Win},        // a mate in time at the rule's last moves
+        {"8/8/8/4k3/8/8/2RNK3/1r6 w - - 0 1", Wdl::Win},  // KRN v KR: the knight takes the rook
+        {"8/8/8/8/2k5/8/1KB5/6N1 w - - 0 1", Wdl::Win},   // KBN v K, a long way from mate
+        {"8/8/3k4/8/8/8/r7/2R1K3 w - - 0 1", Wdl::Draw},  // KR v KR
+        {"8/8/8/8/8/1k6/3q4/K6R w - - 0 1", Wdl::Loss},   // KR v KQ
+        {"8/8/8/3k4/8/8/1Q6/K7 b - - 0 1", Wdl::Loss},    // KQ v K, black to move
+        {"4k3/8/3KP3/8/8/8/8/8 w - - 90 1", Wdl::Win},    // the pawn zeroes: a win whatever the counter
+        {"8/8/8/8/7Q/8/2K5/k7 w - - 96 1", Wdl::Win},     // a mate in time at the rule's last moves
     };
     for (const Case& c : cases) {
         setUp(c.fen);
@@ -236,8 +236,8 @@ TEST_F(SyzygySearch, GaviotaChoosesAmongTheSyzygyMoves) {
     std::string problem;
     ASSERT_TRUE(gaviota.load(GAVIOTA_FOLDER, GAVIOTA_CACHE_MB, problem)) << problem;
     threads->setTablebases(&gaviota);
-    for (const char* fen : {"8/8/8/3k4/8/8/8/K6R w - - 0 1", "8/8/8/8/4k3/8/1Q6/K7 w - - 70 60",
-                            "8/8/8/8/8/2k5/8/K1R5 b - - 0 1"}) {
+    for (const char* fen :
+         {"8/8/8/3k4/8/8/8/K6R w - - 0 1", "8/8/8/8/4k3/8/1Q6/K7 w - - 70 60", "8/8/8/8/8/2k5/8/K1R5 b - - 0 1"}) {
         setUp(fen);
         const SearchResult result = threads->search(limitsOf(ROOT_DEPTH), nullptr);
         EXPECT_TRUE(result.fromTablebases) << fen;

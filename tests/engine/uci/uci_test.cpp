@@ -43,6 +43,11 @@ Lines handshake(const std::string& hashDefault) {
         lines.push_back("option name GaviotaTbPath type string default <empty>");
         lines.push_back("option name GaviotaTbCache type spin default 4 min 1 max 1024");
     }
+    for (const char* syzygy : {"option name SyzygyPath type string default <empty>",
+                               "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+                               "option name Syzygy50MoveRule type check default true",
+                               "option name SyzygyProbeLimit type spin default 7 min 0 max 7"})
+        lines.push_back(syzygy);
     lines.push_back("uciok");
     return lines;
 }
