@@ -23,13 +23,17 @@ AVX), where a build for a newer level stops at its first such instruction.
   coming from a book in the working directory;
 - the data folders: the working directory first, then the user's folder
   (%APPDATA%\\kestrove, $XDG_CONFIG_HOME/kestrove), then the folder beside
-  the program (the unpacked archive's sample).
+  the program (the unpacked archive's sample);
+- the Syzygy tables of ../shared/syzygy (when that folder is there), read by
+  the program's own prober through its system's file mapping: its searches
+  of table positions give exactly the answers of HOST_PROGRAM, the engine
+  built for this machine (the same tables, one thread, the same tree).
 
 With `checksums` for PLATFORM it runs `make release` instead and checks
 build-release/: the three archives of the project's version and SHA256SUMS,
 whose sums match the files, which are the very files the builds packed.
 
-Usage: release_archive.py SOURCE_DIR SIGNATURE_FILE PLATFORM|checksums
+Usage: release_archive.py SOURCE_DIR SIGNATURE_FILE PLATFORM|checksums [HOST_PROGRAM]
 Exit status: 0 pass, 1 a fault, 77 skipped (a cross compiler, Wine or qemu
 missing here).
 """
@@ -69,6 +73,24 @@ HASH_OPTION = re.compile(r"^option name Hash type spin default (\d+) min 1 max \
 ARCHIVE_FILES = ["kestrove_openings.txt", "kestrove.ini", "README.md", "COPYING"]
 RELEASE_DIR = "build-release"
 SUMS_FILE = "SHA256SUMS"
+
+# Table positions searched on each platform: wins, a draw, a loss, a pawn
+# move at a high counter, en passant, and roots with more pieces than the
+# tables, whose captures lead into them.
+SYZYGY_POSITIONS = [
+    ("8/8/8/4k3/8/8/2RNK3/1r6 w - - 0 1", True),
+    ("8/8/8/8/2k5/8/1KB5/6N1 w - - 0 1", True),
+    ("8/8/3k4/8/8/8/r7/2R1K3 w - - 0 1", True),
+    ("8/8/8/8/8/1k6/3q4/K6R w - - 0 1", True),
+    ("4k3/8/3KP3/8/8/8/8/8 w - - 90 1", True),
+    ("8/8/8/8/3pP3/8/8/K1k5 b - e3 0 1", True),
+    ("8/8/8/8/2k5/8/1KB5/6N1 w - - 80 1", True),
+    ("7r/8/3k4/8/8/8/1RB1n3/4K3 w - - 0 1", False),
+    ("8/6p1/8/3k4/8/8/1Q6/K5n1 w - - 0 1", False),
+]
+SYZYGY_DEPTH = 6
+# Scores beyond this are tablebase wins (search/score.h).
+TABLEBASE_WIN_THRESHOLD = 6999
 
 # ELF: the machine numbers, the program header types and the file types.
 EM_X86_64 = 62
@@ -398,6 +420,55 @@ def check_winboard(runner, program, folder, version):
     print(f"WinBoard: xboard, protover 2, new, go: move {BOOK_ONLY_MOVE} from the working directory's book")
 
 
+def syzygy_answers(runner, program, folder, tables):
+    """The Syzygy message and, for each table position, the score of the
+    last thinking line, whether the tables were hit, and the best move.
+    Node counts and lines are not compared: the position keys are drawn
+    anew at each start, so the table's collisions differ from run to run.
+    Where the tables know the root, its score is theirs, from every move's
+    distance to zeroing: exact on every platform. Behind a capture, the
+    score is the ply of a probe in the tree: its band is compared."""
+    engine = Engine(runner, program, folder)
+    engine.send("uci", f"setoption name SyzygyPath value {tables}", "isready")
+    answers = [line for line in engine.read_until(lambda line: line == "readyok", "readyok")
+               if line.startswith("info string Syzygy")]
+    for fen, root_known in SYZYGY_POSITIONS:
+        engine.send("ucinewgame", f"position fen {fen}", f"go depth {SYZYGY_DEPTH}")
+        seen = engine.read_until(lambda line: line.startswith("bestmove"), f"bestmove for {fen}")
+        thinking = [line for line in seen if line.startswith("info depth") and " score cp " in line]
+        if not thinking or " tbhits " not in thinking[-1]:
+            raise Failure(f"no table hits reported for {fen}: {seen[-2:]}")
+        score = int(thinking[-1].split(" score cp ")[1].split()[0])
+        band = "win" if score > TABLEBASE_WIN_THRESHOLD else "loss" if score < -TABLEBASE_WIN_THRESHOLD else "other"
+        answers.append(f"{fen}: score {score if root_known else band}")
+    engine.send("quit")
+    status = engine.finish()
+    if status != 0:
+        raise Failure(f"exit status {status} after the Syzygy searches")
+    return answers
+
+
+def check_syzygy(source, runner, program, folder, host_program):
+    tables = os.path.realpath(os.path.join(source, "..", "shared", "syzygy"))
+    if not os.path.isdir(tables) or not host_program:
+        print("Syzygy: not compared (no test tables beside the project, or no host program named)")
+        return
+    host = Runner([], {key: value for key, value in os.environ.items() if key != "KESTROVE_DATA_DIR"}, "\n", "")
+    expected = syzygy_answers(host, host_program, folder, tables)
+    # Wine shows this machine's files on drive Z:.
+    seen_as = "Z:" + tables.replace("/", "\\") if runner.prefix and "wine" in runner.prefix[0] else tables
+    got = syzygy_answers(runner, program, folder, seen_as)
+    if not expected or "table files loaded" not in expected[0]:
+        raise Failure(f"the host program loaded no tables: {expected[:1]}")
+    for want, have in zip(expected, got):
+        if want != have:
+            raise Failure(f"Syzygy answers differ from this machine's program: {have!r}, expected {want!r}")
+    if len(expected) != len(got):
+        raise Failure(f"{len(got)} Syzygy answers, expected {len(expected)}")
+    print(f"Syzygy: {len(SYZYGY_POSITIONS)} table positions searched to depth {SYZYGY_DEPTH}, "
+          "every score as this machine's program gives it")
+
+
 def write_ini(folder, hash_mb, line_end):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "kestrove.ini"), "w", newline="") as ini:
@@ -521,7 +592,7 @@ def user_folder(runner):
     return os.path.join(candidates[0], "AppData", "Roaming", "kestrove")
 
 
-def check_platform(source, signature, target):
+def check_platform(source, signature, target, host_program):
     work = tempfile.mkdtemp(prefix="kestrove-archive.")
     wineserver = None
     try:
@@ -546,6 +617,7 @@ def check_platform(source, signature, target):
         check_end_of_input_during_search(runner, program, folder)
         check_winboard(runner, program, folder, version)
         check_data_folders(runner, program, work)
+        check_syzygy(source, runner, program, folder, host_program)
     finally:
         if wineserver:
             subprocess.run([wineserver, "-k"], env=runner.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -594,8 +666,8 @@ def check_checksums(source):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[3] not in list(PLATFORMS) + ["checksums"]:
-        print(f"usage: release_archive.py SOURCE_DIR SIGNATURE_FILE {'|'.join(PLATFORMS)}|checksums")
+    if len(sys.argv) not in (4, 5) or sys.argv[3] not in list(PLATFORMS) + ["checksums"]:
+        print(f"usage: release_archive.py SOURCE_DIR SIGNATURE_FILE {'|'.join(PLATFORMS)}|checksums [HOST_PROGRAM]")
         return 1
     source, kind = sys.argv[1], sys.argv[3]
     with open(sys.argv[2]) as file:
@@ -604,7 +676,7 @@ def main():
         if kind == "checksums":
             check_checksums(source)
         else:
-            check_platform(source, signature, PLATFORMS[kind])
+            check_platform(source, signature, PLATFORMS[kind], sys.argv[4] if len(sys.argv) == 5 else None)
     except Skipped as reason:
         print(f"skipped: {reason}")
         return SKIP

@@ -42,7 +42,8 @@ TEST(UciSyzygy, OptionsAreCheckedAsOtherEnginesHaveThem) {
                             "info string SyzygyProbeLimit must be a number from 0 to 7; it stays 7",
                             "info string SyzygyProbeLimit must be a number from 0 to 7; it stays 7",
                             "info string Syzygy50MoveRule must be true or false",
-                            "info string Syzygy: no path set; playing without Syzygy tables", "readyok"};
+                            "info string Syzygy: no path set; playing without Syzygy tables",
+                            "readyok"};
     EXPECT_EQ(out, expected);
 }
 
@@ -51,9 +52,9 @@ TEST(UciSyzygy, OptionsAreCheckedAsOtherEnginesHaveThem) {
 TEST(UciSyzygy, SettingAPathSaysWhatWasFound) {
     if (!tablesPresent()) GTEST_SKIP() << "no test tables at " << SYZYGY_FOLDER;
     const std::string missing = SYZYGY_FOLDER + "-missing";
-    const Lines out = infoStrings(runUci({"setoption name SyzygyPath value " + SYZYGY_FOLDER,
-                                          "setoption name SyzygyPath value " + missing,
-                                          "setoption name SyzygyPath value " + missing + ":" + SYZYGY_FOLDER}));
+    const Lines out = infoStrings(
+        runUci({"setoption name SyzygyPath value " + SYZYGY_FOLDER, "setoption name SyzygyPath value " + missing,
+                "setoption name SyzygyPath value " + missing + ":" + SYZYGY_FOLDER}));
     ASSERT_EQ(out.size(), 4u) << testing::PrintToString(out);
     EXPECT_EQ(out[0], "info string Syzygy: 74 table files loaded, WDL for up to 5 pieces");
     EXPECT_EQ(out[1].rfind("info string Syzygy: no tables found in \"" + missing + "\" (left out folder " + missing, 0),
@@ -68,10 +69,9 @@ TEST(UciSyzygy, SettingAPathSaysWhatWasFound) {
 TEST(UciSyzygy, ATableRootReportsTheTablesScore) {
     if (!tablesPresent()) GTEST_SKIP() << "no test tables at " << SYZYGY_FOLDER;
     for (const char* limit : {"7", "0"}) {
-        const Lines out = runUciSearch({"setoption name SyzygyPath value " + SYZYGY_FOLDER,
-                                        "setoption name UCI_ShowWDL value true",
-                                        std::string("setoption name SyzygyProbeLimit value ") + limit, WON_ROOT,
-                                        "go depth 6"});
+        const Lines out =
+            runUciSearch({"setoption name SyzygyPath value " + SYZYGY_FOLDER, "setoption name UCI_ShowWDL value true",
+                          std::string("setoption name SyzygyProbeLimit value ") + limit, WON_ROOT, "go depth 6"});
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out.back().rfind("bestmove d2b1", 0), 0u) << limit;
         std::string last;
@@ -95,9 +95,8 @@ TEST(UciSyzygy, ATableRootReportsTheTablesScore) {
 TEST(WinBoardSyzygy, TheConfigurationSetsTheTables) {
     if (!tablesPresent()) GTEST_SKIP() << "no test tables at " << SYZYGY_FOLDER;
     const FileSet files = {{"kestrove.ini", "mainHashSizeMB=1\nsyzygyPath=" + SYZYGY_FOLDER + "\n"}};
-    const Lines out =
-        runXboardScript({"protover 2", "new", "edit", "#", "Ke2", "Rc2", "Nd2", "c", "Ke5", "Rb1", ".", "sd 4", "go"},
-                        files);
+    const Lines out = runXboardScript(
+        {"protover 2", "new", "edit", "#", "Ke2", "Rc2", "Nd2", "c", "Ke5", "Rb1", ".", "sd 4", "go"}, files);
     // The start-up message comes before the answer to `xboard`.
     const ScriptRun whole = runScript({"quit"}, files);
     EXPECT_NE(std::find(whole.lines.begin(), whole.lines.end(),
