@@ -254,21 +254,12 @@ FenText writeFen(const Game& game, std::uint32_t moveNumber) {
     const auto put = [&](char c) {
         if (n + 1 < text.size()) text[n++] = c;
     };
-    for (int rank = RANKS; rank >= 1; --rank) {
-        int empty = 0;
-        for (int file = 1; file <= FILES; ++file) {
+    writePlacement(
+        [&game, &LETTERS](int file, int rank) {
             const SquareRecord& r = game.board.at(squareOf(file, rank));
-            if (r.colour != WHITE && r.colour != BLACK) {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) put(static_cast<char>('0' + empty));
-            empty = 0;
-            put(LETTERS[r.colour][r.pieceType]);
-        }
-        if (empty > 0) put(static_cast<char>('0' + empty));
-        if (rank > 1) put('/');
-    }
+            return r.colour == WHITE || r.colour == BLACK ? LETTERS[r.colour][r.pieceType] : ' ';
+        },
+        put);
     put(' ');
     put(ply.sideToMove == WHITE ? 'w' : 'b');
     put(' ');

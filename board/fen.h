@@ -36,6 +36,29 @@ const char* readFen(const char* const* fields, int count, FenPosition& position)
 inline constexpr std::size_t FEN_TEXT_SIZE = 96;
 using FenText = std::array<char, FEN_TEXT_SIZE>;
 
+// The placement field of a board given square by square, rank 8 first:
+// `letterAt(file, rank)` (each from 1) is the FEN letter of the piece
+// there, ' ' for none; each character goes to `put`.
+template <typename LetterAt, typename Put>
+void writePlacement(LetterAt letterAt, Put put) {
+    constexpr int SIDE = 8;
+    for (int rank = SIDE; rank >= 1; --rank) {
+        int empty = 0;
+        for (int file = 1; file <= SIDE; ++file) {
+            const char letter = letterAt(file, rank);
+            if (letter == ' ') {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) put(static_cast<char>('0' + empty));
+            empty = 0;
+            put(letter);
+        }
+        if (empty > 0) put(static_cast<char>('0' + empty));
+        if (rank > 1) put('/');
+    }
+}
+
 // The six fields of the game's current position: the board, the record's
 // side to move, castling rights, en-passant square (only when a capture
 // there is possible, as the game keeps it) and half-move clock, and the

@@ -45,21 +45,9 @@ std::string randomFen(const Material& material, std::uint64_t& seed) {
                 squares[s] = (c == WHITE) != swap ? letter : static_cast<char>(letter - 'A' + 'a');
             }
     std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const char piece = squares[static_cast<std::size_t>(8 * rank + file)];
-            if (piece == ' ') {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += piece;
-        }
-        if (empty > 0) fen += static_cast<char>('0' + empty);
-        if (rank > 0) fen += '/';
-    }
+    writePlacement(
+        [&squares](int file, int rank) { return squares[static_cast<std::size_t>(8 * (rank - 1) + file - 1)]; },
+        [&fen](char c) { fen += c; });
     return fen + (nextRandom(seed) & 1 ? " w - - 0 1" : " b - - 0 1");
 }
 

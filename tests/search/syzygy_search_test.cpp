@@ -243,7 +243,9 @@ TEST_F(SyzygySearch, GaviotaChoosesAmongTheSyzygyMoves) {
         EXPECT_TRUE(result.fromTablebases) << fen;
         const RootRanking all = ranking();
         EXPECT_EQ(verdict(result.best).result, all.best) << fen;
-        if (all.best == Wdl::Win) EXPECT_TRUE(isMate(result.score) && result.score > 0) << fen;
+        if (all.best == Wdl::Win) {
+            EXPECT_TRUE(isMate(result.score) && result.score > 0) << fen;
+        }
     }
     threads->setTablebases(nullptr);
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/random.h"
 
 #ifdef KESTROVE_HAVE_FATHOM
@@ -53,21 +54,9 @@ bool testTablesPresent() {
 
 std::string fenOf(const std::string& squares, bool whiteToMove, int epSquare) {
     std::string fen;
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file = 0; file < 8; ++file) {
-            const char piece = squares[static_cast<std::size_t>(8 * rank + file)];
-            if (piece == ' ') {
-                ++empty;
-                continue;
-            }
-            if (empty > 0) fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += piece;
-        }
-        if (empty > 0) fen += static_cast<char>('0' + empty);
-        if (rank > 0) fen += '/';
-    }
+    writePlacement(
+        [&squares](int file, int rank) { return squares[static_cast<std::size_t>(8 * (rank - 1) + file - 1)]; },
+        [&fen](char c) { fen += c; });
     fen += whiteToMove ? " w - " : " b - ";
     if (epSquare < 0) {
         fen += '-';

@@ -100,7 +100,7 @@ TEST(UciChess960, CastlingFieldsInEveryForm) {
 // legal move and a legal ponder move.
 TEST(UciChess960, SearchesEndWithLegalMoves) {
     for (const std::string& position : {START_0, MIDDLEGAME}) {
-        for (const std::string& lines : {"1", "3"}) {
+        for (const std::string lines : {"1", "3"}) {
             const Lines out =
                 runUciSearch({CHESS960_ON, "setoption name MultiPV value " + lines, position, "go depth 6"});
             ASSERT_FALSE(out.empty());
