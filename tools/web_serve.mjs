@@ -55,7 +55,8 @@ async function fileOf(root, url) {
 }
 
 // Serves `folder` on the loopback port (0: one the system picks); resolves to
-// the server once it listens, its port in server.address().port.
+// the server once it listens, its port in server.address().port and the bytes
+// of every file it sent in server.bytesServed.
 export function serveFolder(folder, port = DEFAULT_PORT) {
     const root = resolve(folder);
     const server = createServer(async (request, response) => {
@@ -66,6 +67,7 @@ export function serveFolder(folder, port = DEFAULT_PORT) {
             return;
         }
         const body = await readFile(file);
+        server.bytesServed += body.length;
         response.writeHead(200, {
             ...ISOLATION_HEADERS,
             'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
@@ -73,6 +75,7 @@ export function serveFolder(folder, port = DEFAULT_PORT) {
         });
         response.end(request.method === 'HEAD' ? undefined : body);
     });
+    server.bytesServed = 0;  // what the page has downloaded, for the figures
     return new Promise((done, fail) => {
         server.once('error', fail);
         server.listen(port, LOOPBACK, () => done(server));

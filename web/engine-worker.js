@@ -27,6 +27,8 @@ self.onmessage = (event) => {
 };
 
 var Module = {
+    // The engine's threads load the engine's script, not this one.
+    mainScriptUrlOrBlob: 'kestrove.js',
     print: (line) => postMessage(line),
     printErr: (line) => postMessage('info string ' + line),
     onRuntimeInitialized() {
