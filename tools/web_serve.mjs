@@ -27,8 +27,9 @@ const CONTENT_TYPES = {
     '.map': 'application/json',
 };
 
-// Cross-origin isolation (SharedArrayBuffer for the engine's threads), and
-// every file the page's own, from this origin alone.
+// Cross-origin isolation (SharedArrayBuffer for the engine's threads), every
+// file the page's own, from this origin alone; checked again at each load, so
+// that a new build is what the page runs.
 const ISOLATION_HEADERS = {
     'Cross-Origin-Opener-Policy': 'same-origin',
     'Cross-Origin-Embedder-Policy': 'require-corp',
@@ -66,10 +67,21 @@ export function serveFolder(folder, port = DEFAULT_PORT) {
             response.end('not found\n');
             return;
         }
+        // A file the browser holds already is not sent again: the engine's
+        // threads each load its script.
+        const modified = (await stat(file)).mtime;
+        modified.setMilliseconds(0);
+        const since = Date.parse(request.headers['if-modified-since'] ?? '');
+        if (!Number.isNaN(since) && since >= modified.getTime()) {
+            response.writeHead(304, ISOLATION_HEADERS);
+            response.end();
+            return;
+        }
         const body = await readFile(file);
         server.bytesServed += body.length;
         response.writeHead(200, {
             ...ISOLATION_HEADERS,
+            'Last-Modified': modified.toUTCString(),
             'Content-Type': CONTENT_TYPES[extname(file)] ?? 'application/octet-stream',
             'Content-Length': body.length,
         });

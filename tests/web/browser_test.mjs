@@ -21,6 +21,7 @@ const READY_WAIT_MS = 120000;
 const ANALYSIS_FEN = 'r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 9';
 const ANALYSIS_LINES = 3;
 const ANIMATION_MS = 300;        // the board's moves take 150 ms to draw
+const SPEED_SEARCH_MS = 5000;    // the timed search of the speed figure
 
 const [buildWeb, nodeModules, artefacts] = process.argv.slice(2).map((a) => a && resolve(a));
 const here = dirname(fileURLToPath(import.meta.url));
@@ -210,6 +211,24 @@ try {
 
     // The figures: what the page downloaded.
     console.log(`figure: the page downloaded ${(server.bytesServed / 1024).toFixed(0)} KiB (engine, book, page, libraries)`);
+    // The engine's speed in Chromium: a fresh worker's timed search of the analysed position.
+    const nps = await page.evaluate(([fenToSearch, ms]) => new Promise((done) => {
+        const worker = new Worker('engine-worker.js');
+        let last = 0;
+        worker.onmessage = (event) => {
+            const line = String(event.data);
+            const found = / nps (\d+)/.exec(line);
+            if (found) last = Number(found[1]);
+            if (line.startsWith('bestmove')) {
+                worker.terminate();
+                done(last);
+            }
+        };
+        for (const line of ['uci', 'setoption name OwnBook value false', `position fen ${fenToSearch}`, `go movetime ${ms}`]) {
+            worker.postMessage(line);
+        }
+    }), [ANALYSIS_FEN, SPEED_SEARCH_MS]);
+    console.log(`figure: nodes per second in Chromium, go movetime ${SPEED_SEARCH_MS} of the analysed position: ${nps}`);
     console.log(`screenshots: ${join(artefacts, 'mid-game.png')} ${join(artefacts, 'analysis.png')}`);
 } catch (error) {
     console.log(`FAIL: ${error.stack ?? error}`);
