@@ -49,7 +49,7 @@ need_program = command -v $(1) >/dev/null || { echo "make $(3): $(1) is missing 
 PROFILE_BUILD ?= build-profile
 
 .PHONY: help run build configure exe profile-build test bench install deb windows windows-zip linux-x86_64 \
-        linux-aarch64 release cpu-levels uninstall debug sanitize tsan fuzz fuzz-fast tidy format format-check clean
+        linux-aarch64 release cpu-levels web web-serve uninstall debug sanitize tsan fuzz fuzz-fast tidy format format-check clean
 
 help: ## List the targets
 	@grep -E '^[a-z0-9_-]+:.*## ' $(MAKEFILE_LIST) | sed -E 's/:.*## /\t/' | expand -t 15
@@ -130,6 +130,23 @@ release: ## The three archives (Linux x86-64, Linux ARM64, Windows) and SHA256SU
 cpu-levels: ## Build the x86-64 program for x86-64-v2 and -v3 too and compare their speed (tools/cpu_levels.sh)
 	tools/cpu_levels.sh
 
+# The engine in WebAssembly with its page (cmake/web.cmake, doc/web.md): built
+# by Debian's emscripten, whose JavaScript tools need Debian's Node packages
+# (NODE_PATH), with the page's libraries from npm, pinned by web/package-lock.json.
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8035
+web: ## The engine in WebAssembly and its page in build-web/ (needs emscripten, node, npm)
+	@$(call need_program,emcmake,emscripten,$@)
+	@$(call need_program,npm,npm,$@)
+	@[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . --log-level=WARNING -DCMAKE_BUILD_TYPE=Release -DKESTROVE_TESTS=OFF \
+	  -DKESTROVE_TABLEBASES=OFF -B $(WEB_BUILD) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target kestrove web_page
+	@echo $(WEB_BUILD)/index.html
+
+web-serve: web ## Serve the page on http://127.0.0.1:WEB_PORT/ (8035), cross-origin isolated, for a browser
+	node tools/web_serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
 uninstall: ## Remove exactly what `make install` put under DESTDIR/PREFIX
 	rm -f $(addprefix $(DEST_DIR)$(PREFIX_DIR)/,$(INSTALLED_FILES))
 	rmdir $(DEST_DIR)$(PREFIX_DIR)/share/games/kestrove 2>/dev/null || true
@@ -183,4 +200,4 @@ format-check: ## Fail when a source is not laid out by .clang-format (CI runs it
 clean: ## Remove the build folders
 	rm -rf $(BUILD) build-debug build-sanitize build-tsan build-fuzz build-fuzz-fast build-fuzz-corpus build-nogtest build-deb \
 	  build-exe-* $(WINDOWS_BUILD) build-linux-x86_64 build-linux-x86_64-v2 build-linux-x86_64-v3 \
-	  $(LINUX_AARCH64_BUILD) $(RELEASE_DIR) $(PROFILE_BUILD)
+	  $(LINUX_AARCH64_BUILD) $(RELEASE_DIR) $(PROFILE_BUILD) $(WEB_BUILD)

@@ -32,13 +32,20 @@ std::uint8_t depthOf(std::uint64_t data) { return static_cast<std::uint8_t>((dat
 std::uint8_t boundOf(std::uint64_t data) { return static_cast<std::uint8_t>((data >> BOUND_SHIFT) & BYTE_MASK); }
 
 // The table's words are shared by every search thread; relaxed order is
-// enough, as the check word vouches for the data read beside it.
+// enough, as the check word vouches for the data read beside it. A standard
+// library without atomic_ref (emscripten's, for the WebAssembly build) gets
+// the compiler's atomic built-ins that atomic_ref stands for.
+#ifdef __cpp_lib_atomic_ref
 std::uint64_t load(const std::uint64_t& word) {
     return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
 }
 void save(std::uint64_t& word, std::uint64_t value) {
     std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
 }
+#else
+std::uint64_t load(const std::uint64_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+void save(std::uint64_t& word, std::uint64_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
+#endif
 
 }  // namespace
 

@@ -24,6 +24,9 @@ void ignoreInterruptSignal() { std::signal(SIGINT, SIG_IGN); }
 
 bool standardOutputIsTerminal() { return isatty(STANDARD_OUTPUT) == 1; }
 
+// In WebAssembly the input comes from the page, not from a descriptor:
+// platform_web.cpp reads it.
+#ifndef __EMSCRIPTEN__
 bool standardInputIsFile() {
     struct stat status {};
     return fstat(STANDARD_INPUT, &status) == 0 && S_ISREG(status.st_mode);
@@ -36,6 +39,7 @@ std::size_t readStandardInput(char* buffer, std::size_t size) {
     } while (count < 0 && errno == EINTR);
     return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
+#endif
 
 bool findProgramPath(char* path, std::size_t size) {
     if (size == 0) return false;
