@@ -54,17 +54,34 @@ TEST(TranspositionTable, ProbeAnswersByBoundAndDepth) {
 }
 
 // A mate in 5 plies found at ply 3 (10000 - 8) is stored as 10000 - 5 and
-// read back at ply 1 as 10000 - 6; mated scores shift the other way.
+// read back at ply 1 as 10000 - 6; mated scores shift the other way. A
+// tablebase win (8000 - ply) shifts as a mate; evaluations stay.
 TEST(TranspositionTable, MateScoresCountFromTheStoringNode) {
     EXPECT_EQ(scoreToTable(10000 - 8, 3), 10000 - 5);
     EXPECT_EQ(scoreFromTable(10000 - 5, 1), 10000 - 6);
     EXPECT_EQ(scoreToTable(8 - 10000, 3), 5 - 10000);
     EXPECT_EQ(scoreFromTable(5 - 10000, 1), 6 - 10000);
-    EXPECT_EQ(scoreToTable(8999, 3), 8999);
+    EXPECT_EQ(scoreToTable(TABLEBASE_WIN_SCORE - 7, 3), TABLEBASE_WIN_SCORE - 4);
+    EXPECT_EQ(scoreFromTable(4 - TABLEBASE_WIN_SCORE, 1), 5 - TABLEBASE_WIN_SCORE);
+    EXPECT_EQ(scoreToTable(TABLEBASE_WIN_THRESHOLD, 3), TABLEBASE_WIN_THRESHOLD);
+    EXPECT_EQ(scoreToTable(-TABLEBASE_WIN_THRESHOLD, 3), -TABLEBASE_WIN_THRESHOLD);
     TranspositionTable table(1);
     table.store(KEY, 4, EXACT, scoreToTable(10000 - 8, 3), SOME_MOVE);
     Move out{};
     EXPECT_EQ(table.probe(KEY, 4, -10000, 10000, 1, out), 10000 - 6);
+}
+
+// A result stored without a move (a tablebase's) is found with an empty
+// move, and its bound settles windows as any entry's does.
+TEST(TranspositionTable, ResultsWithoutAMoveAreFound) {
+    TranspositionTable table(1);
+    table.storeResult(KEY, 7, LOWER_BOUND, TABLEBASE_WIN_SCORE);
+    Move out = SOME_MOVE;
+    EXPECT_EQ(table.probe(KEY, 7, 0, 100, 0, out), 100);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(table.probe(KEY, 8, 0, 100, 0, out), NO_HASH_SCORE);
+    EXPECT_EQ(table.probe(KEY, 7, 0, TABLEBASE_WIN_SCORE + 1, 0, out), NO_HASH_SCORE);
+    EXPECT_EQ(table.usedEntries(), 1u);
 }
 
 TEST(TranspositionTable, CountsSlotsFilledOnce) {
