@@ -206,38 +206,75 @@ else
   VARIANT_ARGS=(-variant "$VARIANT" -defaultFrcPosition -1)
 fi
 
-# A private X display: xboard needs one even without its window.
-exec 3>"$WORK/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-DISPLAY_NUMBER=$(tr -dc 0-9 <"$WORK/display")
-[ -n "$DISPLAY_NUMBER" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+# The last game of a PGN was lost on time by the opponent (not Kestrove).
+opponent_lost_on_time_last() {  # PGN
+  awk '/^\[White "/ { white = $0 } /^\[Black "/ { black = $0 } /^\[Result "/ { result = $0 }
+       /wins on time/ { reason = $0 } /^\[Event / { reason = "" }
+       END { exit !(reason ~ /White wins on time/ && result ~ /1-0/ && black !~ /Kestrove/ ||
+                    reason ~ /Black wins on time/ && result ~ /0-1/ && white !~ /Kestrove/) }' "$1"
+}
 
-# A private HOME, so that no ~/.xboardrc is read or written; no sounds; flags
-# are called, claims and legality are checked by xboard.
+# One run of the match: a private X display (xboard needs one even without
+# its window), then xboard until it ends or the watchdog fires. Its status is
+# 1 when the watchdog fired.
+play_match() {
+  local start timed_out=0
+  exec 3>"$WORK/display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+  DISPLAY_NUMBER=$(tr -dc 0-9 <"$WORK/display")
+  [ -n "$DISPLAY_NUMBER" ] || { echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+
+  # A private HOME, so that no ~/.xboardrc is read or written; no sounds;
+  # flags are called, claims and legality are checked by xboard.
+  (cd "$WORK" && HOME=$WORK/home DISPLAY=:$DISPLAY_NUMBER exec setsid xboard -noGUI -xexit \
+    -saveSettingsOnExit false -soundProgram "" -soundMove "" \
+    -fcp "$KESTROVE" -fd "$WORK/kestrove" -fn Kestrove \
+    "${OPPONENT_ARGS[@]}" "${VARIANT_ARGS[@]}" \
+    -mg "$GAMES" "${CONTROL_ARGS[@]}" "${PROTOCOL_ARGS[@]}" \
+    "$PONDER_ARG" -smpCores 1 -defaultHashSize "$HASH_MB" -defaultCacheSizeEGTB 0 \
+    -autoCallFlag true -testClaims true -checkMates true -testLegality true \
+    -sgf "$PGN" -debug -nameOfDebugFile "$WORK/xboard.debug") >"$WORK/xboard.out" 2>&1 </dev/null &
+  XBOARD_PID=$!
+
+  start=$(date +%s)
+  while kill -0 "$XBOARD_PID" 2>/dev/null; do
+    if [ $(($(date +%s) - start)) -ge "$WATCHDOG" ]; then
+      echo "the match did not end within ${WATCHDOG}s"
+      timed_out=1
+      break
+    fi
+    sleep 1
+  done
+  [ "$timed_out" = 1 ] && for pid in $(ps -o pid= -s "$XBOARD_PID" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
+  wait "$XBOARD_PID" 2>/dev/null
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XBOARD_PID='' XVFB_PID=''
+  echo "match over after $(($(date +%s) - start))s"
+  return "$timed_out"
+}
+
+# Fairy-Max now and then stops answering at the start of a game (seen here
+# with its input arriving in one burst): it loses on time, and XBoard then
+# waits on it for ever. That says nothing of Kestrove, so such a match is
+# played once more; a second stall, or any other, fails.
 PGN=$WORK/match.pgn
-(cd "$WORK" && HOME=$WORK/home DISPLAY=:$DISPLAY_NUMBER exec setsid xboard -noGUI -xexit \
-  -saveSettingsOnExit false -soundProgram "" -soundMove "" \
-  -fcp "$KESTROVE" -fd "$WORK/kestrove" -fn Kestrove \
-  "${OPPONENT_ARGS[@]}" "${VARIANT_ARGS[@]}" \
-  -mg "$GAMES" "${CONTROL_ARGS[@]}" "${PROTOCOL_ARGS[@]}" \
-  "$PONDER_ARG" -smpCores 1 -defaultHashSize "$HASH_MB" -defaultCacheSizeEGTB 0 \
-  -autoCallFlag true -testClaims true -checkMates true -testLegality true \
-  -sgf "$PGN" -debug -nameOfDebugFile "$WORK/xboard.debug") >"$WORK/xboard.out" 2>&1 </dev/null &
-XBOARD_PID=$!
-
-start=$(date +%s)
-while kill -0 "$XBOARD_PID" 2>/dev/null; do
-  if [ $(($(date +%s) - start)) -ge "$WATCHDOG" ]; then
-    echo "FAIL: the match did not end within ${WATCHDOG}s"
-    break
+match_stalled=0
+for attempt in 1 2; do
+  rm -f "$PGN" "$WORK/xboard.debug" "$POLYGLOT_LOG"
+  play_match && { match_stalled=0; break; }
+  match_stalled=1
+  touch "$PGN"
+  if [ "$attempt" = 1 ] && opponent_lost_on_time_last "$PGN"; then
+    echo "the opponent stopped answering (it lost on time, then XBoard waited on it): the match is played again"
+    continue
   fi
-  sleep 1
+  break
 done
-wait "$XBOARD_PID" 2>/dev/null
-echo "match over after $(($(date +%s) - start))s"
+[ "$match_stalled" = 1 ] && echo "FAIL: the match did not end within ${WATCHDOG}s"
 
 touch "$PGN"
 check_games "$PGN" "$GAMES" "$VARIANT"
@@ -271,7 +308,7 @@ if [ "$PROTOCOL" = uci ] && [ "$VARIANT" = fischerandom ]; then
   [ -z "$refusals" ] || { variant_fault=1; echo "FAULT: Kestrove refused what polyglot sent:"; echo "$refusals"; }
 fi
 
-if [ "$games_ok" -ne 0 ] || [ -n "$engine_errors" ] || [ -n "$xboard_errors" ] || [ -n "$ponder_fault" ] ||
+if [ "$match_stalled" = 1 ] || [ "$games_ok" -ne 0 ] || [ -n "$engine_errors" ] || [ -n "$xboard_errors" ] || [ -n "$ponder_fault" ] ||
    [ -n "$variant_fault" ]; then
   cp "$PGN" "${TMPDIR:-/tmp}/kestrove-xboard-failed.pgn" 2>/dev/null
   cp "$WORK/xboard.debug" "${TMPDIR:-/tmp}/kestrove-xboard-failed.debug" 2>/dev/null
