@@ -5,7 +5,7 @@ nodes per second.
 
 Positions: random KRNvKR and KRBvKR positions (tools/syzygy_probe.cpp's
 --random, the same on every run) that Debian's `fathom` calls won for the
-side to move and where some move throws the win away. For each, the engine
+side to move and where at most two moves keep the win. For each, the engine
 searches to a fixed depth over UCI, once with SyzygyPath set and once
 without; after each iteration its line's first move is judged by fathom's
 list of winning moves. "Solved" is the first iteration from which every
@@ -20,7 +20,9 @@ import subprocess
 import sys
 
 FATHOM = "/usr/games/fathom"
-RANDOM_PER_TABLE = 400
+RANDOM_PER_TABLE = 2000
+# Only wins that few moves keep: the others are found at any depth.
+FEWEST_WINNING_MOVES = 2
 
 
 def fathom(tables, fen):
@@ -96,8 +98,8 @@ def main():
         pieces = sum(c.isalpha() for c in fen.split()[0])
         if pieces != 5:
             continue
-        wdl, _, some_lose = fathom(tables, fen)
-        if wdl == "Win" and some_lose:
+        wdl, winners, some_lose = fathom(tables, fen)
+        if wdl == "Win" and some_lose and len(winners) <= FEWEST_WINNING_MOVES:
             chosen.append(fen)
     totals = {True: [0, 0, 0, 0], False: [0, 0, 0, 0]}  # solved, nodes to solve, nodes, ms
     for fen in chosen:

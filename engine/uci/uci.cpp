@@ -267,60 +267,58 @@ void UciEngine::setThreads() {
     threads_ = engine_.threadCount();
 }
 
+namespace {
+
+// A check option's value, "true" or "false" in any case; anything else is
+// refused with a line and the value kept.
+void setCheckValue(const char* name, const char* text, bool& value) {
+    if (equalsIgnoringCase(text, "true") || equalsIgnoringCase(text, "false")) {
+        value = equalsIgnoringCase(text, "true");
+        return;
+    }
+    std::printf("info string %s must be true or false\n", name);
+    std::fflush(stdout);
+}
+
+// A spin option's value, a whole number from min to max; anything else is
+// refused with a line and the value kept.
+void setSpinValue(const char* name, std::int64_t min, std::int64_t max, const char* text, std::int64_t& value) {
+    std::int64_t number = 0;
+    if (readWholeNumber(text, number) && number >= min && number <= max) {
+        value = number;
+        return;
+    }
+    refuseNumber(name, min, max, value);
+}
+
+}  // namespace
+
 // False when `name` is none of these options.
 bool UciEngine::setSpinOrCheckOption(const char* name, const char* value) {
     for (const CheckOption& option : checkOptions) {
         if (!equalsIgnoringCase(name, option.name)) continue;
-        if (equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "false")) {
-            this->*option.value = equalsIgnoringCase(value, "true");
-        } else {
-            std::printf("info string %s must be true or false\n", option.name);
-            std::fflush(stdout);
-        }
+        setCheckValue(option.name, value, this->*option.value);
         return true;
     }
     for (const SpinOption& option : spinOptions) {
         if (!equalsIgnoringCase(name, option.name)) continue;
-        std::int64_t number = 0;
-        if (readWholeNumber(value, number) && number >= option.min && number <= option.max) {
-            this->*option.value = number;
-        } else {
-            refuseNumber(option.name, option.min, option.max, this->*option.value);
-        }
+        setSpinValue(option.name, option.min, option.max, value, this->*option.value);
         return true;
     }
     return false;
 }
 
-// The Syzygy tables' settings, checked as the other options are; false when
-// `name` is none of them.
+// The Syzygy tables' settings, whose defaults kestrove.ini gives, checked as
+// the other options are; false when `name` is none of them.
 bool UciEngine::setSyzygyOption(const char* name, const char* value) {
-    struct Range {
-        const char* name;
-        int min;
-        int max;
-        std::int64_t UciEngine::*value;
-    };
-    static constexpr Range ranges[] = {
-        {"SyzygyProbeDepth", MIN_SYZYGY_PROBE_DEPTH, MAX_SYZYGY_PROBE_DEPTH, &UciEngine::syzygyProbeDepth_},
-        {"SyzygyProbeLimit", MIN_SYZYGY_PROBE_LIMIT, MAX_SYZYGY_PROBE_LIMIT, &UciEngine::syzygyProbeLimit_},
-    };
-    for (const Range& range : ranges) {
-        if (!equalsIgnoringCase(name, range.name)) continue;
-        std::int64_t number = 0;
-        if (readWholeNumber(value, number) && number >= range.min && number <= range.max) {
-            this->*range.value = number;
-        } else {
-            refuseNumber(range.name, range.min, range.max, this->*range.value);
-        }
-        return true;
-    }
-    if (!equalsIgnoringCase(name, "Syzygy50MoveRule")) return false;
-    if (equalsIgnoringCase(value, "true") || equalsIgnoringCase(value, "false")) {
-        syzygyFiftyMoveRule_ = equalsIgnoringCase(value, "true");
+    if (equalsIgnoringCase(name, "SyzygyProbeDepth")) {
+        setSpinValue("SyzygyProbeDepth", MIN_SYZYGY_PROBE_DEPTH, MAX_SYZYGY_PROBE_DEPTH, value, syzygyProbeDepth_);
+    } else if (equalsIgnoringCase(name, "SyzygyProbeLimit")) {
+        setSpinValue("SyzygyProbeLimit", MIN_SYZYGY_PROBE_LIMIT, MAX_SYZYGY_PROBE_LIMIT, value, syzygyProbeLimit_);
+    } else if (equalsIgnoringCase(name, "Syzygy50MoveRule")) {
+        setCheckValue("Syzygy50MoveRule", value, syzygyFiftyMoveRule_);
     } else {
-        std::printf("info string Syzygy50MoveRule must be true or false\n");
-        std::fflush(stdout);
+        return false;
     }
     return true;
 }
