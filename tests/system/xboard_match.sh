@@ -240,9 +240,20 @@ play_match() {
   XBOARD_PID=$!
 
   start=$(date +%s)
+  local size=0 last_size=-1 quiet_since
+  quiet_since=$start
   while kill -0 "$XBOARD_PID" 2>/dev/null; do
     if [ $(($(date +%s) - start)) -ge "$WATCHDOG" ]; then
       echo "the match did not end within ${WATCHDOG}s"
+      timed_out=1
+      break
+    fi
+    # XBoard logs every line to and from the engines: a log that stays
+    # unchanged this long is a match that waits on a stalled engine.
+    size=$(stat -c %s "$WORK/xboard.debug" 2>/dev/null || echo 0)
+    [ "$size" != "$last_size" ] && { last_size=$size; quiet_since=$(date +%s); }
+    if [ $(($(date +%s) - quiet_since)) -ge "$STALL_SECONDS" ]; then
+      echo "the match stalled: nothing passed between XBoard and the engines for ${STALL_SECONDS}s"
       timed_out=1
       break
     fi
@@ -262,6 +273,7 @@ play_match() {
 # waits on it for ever. That says nothing of Kestrove, so such a match is
 # played once more; a second stall, or any other, fails.
 PGN=$WORK/match.pgn
+STALL_SECONDS=90
 match_stalled=0
 for attempt in 1 2; do
   rm -f "$PGN" "$WORK/xboard.debug" "$POLYGLOT_LOG"
@@ -274,7 +286,7 @@ for attempt in 1 2; do
   fi
   break
 done
-[ "$match_stalled" = 1 ] && echo "FAIL: the match did not end within ${WATCHDOG}s"
+[ "$match_stalled" = 1 ] && echo "FAIL: the match did not end"
 
 touch "$PGN"
 check_games "$PGN" "$GAMES" "$VARIANT"
