@@ -198,7 +198,13 @@ fi
 # Each game of Chess960 from a start XBoard draws anew (-defaultFrcPosition
 # -1); the opponent's polyglot reads its engine and level from its own file.
 if [ "$VARIANT" = normal ]; then
-  OPPONENT_ARGS=(-scp fairymax -sd "$WORK/opponent" -sn Fairy-Max)
+  # Fairy-Max 5.0b now and then stops answering for good after a command
+  # it does not know (seen here in about one start in three after XBoard's
+  # `computer`, which it answers with an error line): it reaches it through
+  # a filter that holds that one command back, and ignores SIGINT as before.
+  printf '#!/bin/sh\ntrap "" INT\ngrep --line-buffered -v "^computer$" | exec fairymax\n' >"$WORK/opponent/fairymax"
+  chmod +x "$WORK/opponent/fairymax"
+  OPPONENT_ARGS=(-scp "$WORK/opponent/fairymax" -sd "$WORK/opponent" -sn Fairy-Max)
   VARIANT_ARGS=()
 else
   printf '[PolyGlot]\nEngineCommand = stockfish\n[Engine]\nSkill Level = 3\n' >"$WORK/opponent/polyglot.ini"
@@ -268,10 +274,9 @@ play_match() {
   return "$timed_out"
 }
 
-# Fairy-Max now and then stops answering at the start of a game (seen here
-# with its input arriving in one burst): it loses on time, and XBoard then
-# waits on it for ever. That says nothing of Kestrove, so such a match is
-# played once more; a second stall, or any other, fails.
+# An opponent that stops answering loses on time, and XBoard then waits on
+# it for ever. That says nothing of Kestrove, so such a match is played
+# once more; a second stall, or any other, fails.
 PGN=$WORK/match.pgn
 STALL_SECONDS=90
 match_stalled=0
