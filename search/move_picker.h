@@ -81,8 +81,9 @@ public:
     // The next move, or null when every move is done. The caller marks each
     // move it is given done (MOVE_DONE) before asking for the next; moves may
     // change places in the list between picks, so a pointer held across picks
-    // no longer names its move.
-    Move* next() {
+    // no longer names its move. Forced inline into the node's loop: a call
+    // per pick costs more than the longer loop.
+    [[gnu::always_inline]] Move* next() {
         if (picks_ < SCANNED_PICKS) {
             ++picks_;
             if (picks_ == 1 && noneDone_) {
