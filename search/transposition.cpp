@@ -2,37 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cstdlib>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace {
-
-// Every probe of a large table lands on a page of its own: with 4 KB pages
-// nearly each one also misses the processor's page cache (TLB). Linux backs
-// a region it is told of with 2 MB pages where whole ones fit; the advice
-// changes no byte of the table and is only a hint, so a refusal is no error.
-constexpr std::uintptr_t HUGE_PAGE_BYTES = std::uintptr_t{2} << 20;
-
-void adviseHugePages([[maybe_unused]] void* memory, [[maybe_unused]] std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const auto start = reinterpret_cast<std::uintptr_t>(memory);
-    const std::uintptr_t first = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
-    const std::uintptr_t last = (start + bytes) & ~(HUGE_PAGE_BYTES - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-}
 
 // calloc hands back zeroed pages without touching them, so a large table
 // costs nothing until the search fills it.
 HashEntry* allocateZeroed(std::uint64_t count, TranspositionTable::Allocator allocate) {
     if (count > SIZE_MAX / sizeof(HashEntry)) return nullptr;
-    void* memory = allocate(static_cast<std::size_t>(count), sizeof(HashEntry));
-    if (memory != nullptr) adviseHugePages(memory, static_cast<std::size_t>(count) * sizeof(HashEntry));
-    return static_cast<HashEntry*>(memory);
+    return static_cast<HashEntry*>(allocate(static_cast<std::size_t>(count), sizeof(HashEntry)));
 }
 
 // The fields of an entry's data word; the score on top, so that one
