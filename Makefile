@@ -45,7 +45,9 @@ archive_of = $(1)/$$(cat $(1)/archive-name)
 need_program = command -v $(1) >/dev/null || { echo "make $(3): $(1) is missing (Debian's $(2))" >&2; exit 2; }
 
 # The profile-guided build (GCC): instrumented, trained on the bench and perft
-# positions, compiled again from the profile; in its own folder.
+# positions, compiled again from the profile; in its own folder. The x86-64
+# release archive's program and the Debian package's are built so too (the
+# cross-built ones are not: their training would run under an emulator).
 PROFILE_BUILD ?= build-profile
 
 .PHONY: help run build configure exe profile-build test bench install deb windows windows-zip linux-x86_64 \
@@ -99,12 +101,11 @@ windows-zip: windows ## Pack kestrove.exe, the book, a sample kestrove.ini, READ
 	@cmake --build $(WINDOWS_BUILD) --target release_archive >/dev/null
 	@echo $(call archive_of,$(WINDOWS_BUILD))
 
-linux-x86_64: ## The static x86-64 Linux program packed as windows-zip does, into a .tar.gz; prints its path
+linux-x86_64: ## The static x86-64 Linux program (profile-guided) packed as windows-zip does, into a .tar.gz; prints its path
 	@[ "$$(uname -m)" = x86_64 ] || { echo "make $@: builds on an x86-64 machine; this one is $$(uname -m)" >&2; exit 2; }
 	@case "$(MARCH)" in ""|x86-64-v2|x86-64-v3|x86-64-v4) ;; \
 	  *) echo "make $@: MARCH is x86-64-v2, x86-64-v3 or x86-64-v4, not \"$(MARCH)\"" >&2; exit 2 ;; esac
-	@cmake -S . --log-level=WARNING $(PORTABLE_ARGS) -DKESTROVE_MARCH=$(MARCH) -B $(LINUX_X86_64_BUILD) >/dev/null
-	@cmake --build $(LINUX_X86_64_BUILD) -j $(JOBS) --target kestrove
+	@tools/profile_build.sh $(LINUX_X86_64_BUILD) $(JOBS) "" -- --log-level=WARNING $(PORTABLE_ARGS) -DKESTROVE_MARCH=$(MARCH)
 	@cmake --build $(LINUX_X86_64_BUILD) --target release_archive >/dev/null
 	@echo $(call archive_of,$(LINUX_X86_64_BUILD))
 

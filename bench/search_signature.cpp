@@ -40,7 +40,7 @@ bool runSearchSignature(int depth, int lines, SignatureObserver& observer, Signa
     seedRandom(SIGNATURE_SEED);
     auto game = std::make_unique<Game>();
     Clock clock;
-    TranspositionTable table(SIGNATURE_HASH_MB);
+    TranspositionTable table(SIGNATURE_HASH_MB, allocateLargeZeroed);
     initKeys();
     SearchThreads search(*game, table, clock);
     search.setCount(threads);

@@ -1,10 +1,5 @@
 #include "board/draw.h"
 
-namespace {
-// A position can first repeat four plies later (each side moves out and back).
-constexpr int MIN_REPETITION_DISTANCE = 4;
-}  // namespace
-
 bool isSamePosition(const PlyRecord& a, const PlyRecord& b) {
     return a.rankCodes == b.rankCodes && a.sideToMove == b.sideToMove && a.castlingRights == b.castlingRights &&
            a.epSquare == b.epSquare;
@@ -38,13 +33,13 @@ bool isInsufficientMaterial(const PlyRecord& n) {
     const Board& b = *n.boardRef;
     const PieceList& white = b.pieceLists[WHITE];
     const PieceList& black = b.pieceLists[BLACK];
-    if (white.total >= 3 || black.total >= 3) return false;
+    if (white.total > MAX_DRAWN_MATERIAL_PIECES || black.total > MAX_DRAWN_MATERIAL_PIECES) return false;
     const auto loneMinor = [](const PieceList& l) { return l.counts[KNIGHT] == 1 || l.counts[BISHOP] == 1; };
     if (white.total <= 1) return black.total <= 1 || loneMinor(black);
     return black.total <= 1 && loneMinor(white);
 }
 
-bool checkDrawByRule(Game& game, PlyRecord& n, int repetitionDistance) {
+bool checkDrawByRuleFully(Game& game, PlyRecord& n, int repetitionDistance) {
     if (n.fiftyCounter >= FIFTY_MOVE_PLIES) {
         n.stateFlags |= FIFTY_MOVE_DRAW;
         return true;

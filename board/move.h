@@ -8,9 +8,10 @@
 #include "board/types.h"
 
 // Flag bits of Move::flags.
-inline constexpr std::uint16_t MOVE_DONE = 1;     // the picker skips the move
-inline constexpr std::uint16_t MOVE_PV = 2;       // on the principal variation
-inline constexpr std::uint16_t MOVE_ILLEGAL = 4;  // leaves the own king in check
+inline constexpr std::uint16_t MOVE_DONE = 1;            // the picker skips the move
+inline constexpr std::uint16_t MOVE_PV = 2;              // on the principal variation
+inline constexpr std::uint16_t MOVE_ILLEGAL = 4;         // leaves the own king in check
+inline constexpr std::uint16_t MOVE_THREAT_PENDING = 8;  // its threat bonus not yet added
 
 struct Move {
     Square from = 0;

@@ -1,5 +1,8 @@
 #include "search/move_picker.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "board/attack.h"
 
 namespace {
@@ -21,6 +24,13 @@ constexpr std::array<bool, MAX_SQUARE_DIFFERENCE + 1> isKnightJump = [] {
     return t;
 }();
 constexpr int HISTORY_DIVISOR = 64;
+// The largest quiet score: a pawn's two targets or a knight's four at the
+// largest value, and the largest history term.
+constexpr int largest(const std::int16_t (&values)[8]) { return *std::max_element(values, values + 8); }
+constexpr int LARGEST_HISTORY_TERM = std::max<int>(INT16_MAX / HISTORY_DIVISOR, MIN_HISTORY_TERM);
+static_assert(2 * largest(pawnForkValue) + LARGEST_HISTORY_TERM <= MAX_QUIET_SCORE &&
+                  KNIGHT_TARGET_SLOTS * largest(knightForkValue) + LARGEST_HISTORY_TERM <= MAX_QUIET_SCORE,
+              "a quiet move may score above MAX_QUIET_SCORE");
 // Killer scores: KILLER_BASE + KILLER_STEP per bonus point (2 for the first
 // slot, 1 for the second), never more than MAX_KILLER_TERM above the base.
 constexpr int KILLER_STEP = 8;
@@ -42,14 +52,13 @@ public:
         for (int i = 0; i < ply.killerCount; ++i) killerSquares_[i] = squaresOf(ply.killers[i]);
     }
 
-    // Steps 2-7 for one move that is not the hash move.
-    void scoreMove(Move& m) const;
+    // Steps 2-7 for one move that is not the hash move; 1 when the move
+    // waits for its threat bonus (MOVE_THREAT_PENDING), else 0.
+    int scoreMove(Move& m) const;
 
 private:
     void scoreCapture(Move& m, PieceType attacker, PieceType victim, bool safe) const;
-    void scoreQuiet(Move& m, PieceType mover) const;
-    // The threat a pawn or knight makes from its destination square.
-    std::int16_t forkBonus(PieceType type, int to) const;
+    int scoreQuiet(Move& m, PieceType mover) const;
     static std::uint16_t squaresOf(const Move& m) { return static_cast<std::uint16_t>(m.from | m.to << 8); }
 
     const PlyRecord* previous_;
@@ -61,7 +70,7 @@ private:
     std::array<std::uint16_t, 2> killerSquares_{};
 };
 
-void ListScorer::scoreMove(Move& m) const {
+int ListScorer::scoreMove(Move& m) const {
     const PieceType mover = board_->at(m.from).pieceType;
     // Only the opponent's pieces are taken: castling may go onto the own rook.
     const SquareRecord& target = board_->at(m.to);
@@ -79,23 +88,23 @@ void ListScorer::scoreMove(Move& m) const {
     if (victim != NO_PIECE) {
         if (m.promotion == 0) safe = !isAttacked(*board_, m.to, opponent_);
         scoreCapture(m, mover, victim, safe);
-        return;
+        return 0;
     }
     if (m.epPawnSquare != 0 && !fullSearch_) {
         scoreCapture(m, PAWN, PAWN, !isAttacked(*board_, m.to, opponent_));
-        return;
+        return 0;
     }
     // 5. A non-capturing promotion keeps its score; capture mode scores nothing else.
-    if (m.promotion != 0 || !fullSearch_) return;
+    if (m.promotion != 0 || !fullSearch_) return 0;
     // 6. Killers, by their squares alone; 7. quiet moves.
     const std::uint16_t squares = squaresOf(m);
     const int bonus = squares == killerSquares_[0] ? 2 : squares == killerSquares_[1] ? 1 : 0;
     if (bonus != 0) {
         const int k = KILLER_STEP * bonus;
         m.score = static_cast<std::int16_t>(KILLER_BASE + (k < MAX_KILLER_TERM ? k : MAX_KILLER_TERM));
-        return;
+        return 0;
     }
-    scoreQuiet(m, mover);
+    return scoreQuiet(m, mover);
 }
 
 void ListScorer::scoreCapture(Move& m, PieceType attacker, PieceType victim, bool safe) const {
@@ -120,30 +129,35 @@ void ListScorer::scoreCapture(Move& m, PieceType attacker, PieceType victim, boo
     m.score = static_cast<std::int16_t>(score);
 }
 
-void ListScorer::scoreQuiet(Move& m, PieceType mover) const {
-    int score = 0;
-    if (mover == PAWN || mover == KNIGHT) score += forkBonus(mover, m.to);
+// The history term now, as the history stands when the list is made; a
+// pawn or knight waits for its threat bonus.
+int ListScorer::scoreQuiet(Move& m, PieceType mover) const {
     // The low 16 bits of the counter, read as a signed number.
     const auto low = static_cast<std::int16_t>(historyOf(history_, m) & 0xFFFFu);
     int term = low / HISTORY_DIVISOR;
     if (term < MIN_HISTORY_TERM) term = MIN_HISTORY_TERM;
-    m.score = static_cast<std::int16_t>(score + term);
+    m.score = static_cast<std::int16_t>(term);
+    if (mover != PAWN && mover != KNIGHT) return 0;
+    m.flags |= MOVE_THREAT_PENDING;
+    return 1;
 }
 
-std::int16_t ListScorer::forkBonus(PieceType type, int to) const {
+// The threat a pawn or knight makes from its destination square.
+std::int16_t threatBonus(const Board& board, Colour side, PieceType type, int to) {
+    const Colour opponent = opponentOf(side);
     int bonus = 0;
     if (type == PAWN) {
-        for (const std::int8_t offset : pawnCaptureOffsets[side_]) {
-            const SquareRecord& s = board_->at(to + offset);
-            if (s.colour == opponent_) bonus += pawnForkValue[s.pieceType];
+        for (const std::int8_t offset : pawnCaptureOffsets[side]) {
+            const SquareRecord& s = board.at(to + offset);
+            if (s.colour == opponent) bonus += pawnForkValue[s.pieceType];
         }
     } else if (type == KNIGHT) {
-        const PieceList& enemy = board_->pieceLists[opponent_];
+        const PieceList& enemy = board.pieceLists[opponent];
         for (int slot = 0; slot < KNIGHT_TARGET_SLOTS; ++slot) {
             const Square s = enemy.slots[slot];
-            if (s == 0 || board_->at(s).colour != opponent_) continue;
+            if (s == 0 || board.at(s).colour != opponent) continue;
             const int diff = s > to ? s - to : to - s;
-            if (isKnightJump[diff]) bonus += knightForkValue[board_->at(s).pieceType];
+            if (isKnightJump[diff]) bonus += knightForkValue[board.at(s).pieceType];
         }
     }
     return static_cast<std::int16_t>(bonus);
@@ -155,6 +169,7 @@ std::int16_t ListScorer::forkBonus(PieceType type, int to) const {
 [[gnu::flatten]] void MovePicker::scoreMoves(PlyRecord& ply, MoveSelection selection, const HistoryTable& history,
                                              const Move& hashMove) {
     const ListScorer scorer(ply, selection, history);
+    int waiting = 0;
     // 1. The hash move, once per list: its first copy is found before the
     // loop, so that the other moves need not be compared with it.
     Move* hashSlot = nullptr;
@@ -170,7 +185,21 @@ std::int16_t ListScorer::forkBonus(PieceType type, int to) const {
         if (m == hashSlot) {
             m->score = HASH_MOVE_SCORE;
         } else {
-            scorer.scoreMove(*m);
+            waiting += scorer.scoreMove(*m);
         }
     }
+    if (waiting != 0) threatsWaiting_ = &ply;
+}
+
+// The threat bonus of the moves waiting for it, on the position they were
+// generated in: the search has taken back whatever it made in between.
+void MovePicker::addThreats() {
+    const Board& board = *threatsWaiting_->boardRef;
+    const Colour side = threatsWaiting_->sideToMove;
+    for (Move* m = start_; m != end_; ++m) {
+        if ((m->flags & MOVE_THREAT_PENDING) == 0) continue;
+        m->flags &= static_cast<std::uint16_t>(~MOVE_THREAT_PENDING);
+        m->score = static_cast<std::int16_t>(m->score + threatBonus(board, side, board.at(m->from).pieceType, m->to));
+    }
+    threatsWaiting_ = nullptr;
 }

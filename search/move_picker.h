@@ -13,7 +13,8 @@
 //        4000..5121    unsafe equal trades
 //        5875 / 2887   queen promotion, safe / unsafe
 //        3016 / 3008   first / second killer
-//        100 and up    quiet moves (threat bonus + history)
+//        100 and up    quiet moves (threat bonus + history; the threat
+//                      bonus added only when a pick needs it)
 //        -987 and up   losing captures in full-width lists
 //      A losing capture in a capture-mode (quiescence) list is marked done
 //      instead: it is never searched.
@@ -56,6 +57,10 @@ inline constexpr std::int16_t MINOR_PROMOTION_BASE = 2000;
 inline constexpr std::int16_t KILLER_BASE = 3000;
 inline constexpr std::int16_t LOSING_CAPTURE_BASE = -500;
 inline constexpr std::int16_t MIN_HISTORY_TERM = 100;
+// No quiet move scores more (threat bonus and history term at their
+// largest; move_picker.cpp proves it from its tables): captures, killers
+// and queen promotions all score more.
+inline constexpr int MAX_QUIET_SCORE = 2511;
 
 class MovePicker {
 public:
@@ -76,18 +81,35 @@ public:
     // The next move, or null when every move is done. The caller marks each
     // move it is given done (MOVE_DONE) before asking for the next; moves may
     // change places in the list between picks, so a pointer held across picks
-    // no longer names its move.
-    Move* next() {
+    // no longer names its move. Forced inline into the node's loop: a call
+    // per pick costs more than the longer loop.
+    [[gnu::always_inline]] Move* next() {
         if (picks_ < SCANNED_PICKS) {
             ++picks_;
-            return picks_ == 1 && noneDone_ ? firstOfHighestScore() : firstOfHighestRank(start_, end_);
+            if (picks_ == 1 && noneDone_) {
+                // A move above every quiet move's score is the one the scan
+                // of the finished scores would pick.
+                Move* best = firstOfHighestScore();
+                if (threatsWaiting_ == nullptr || (best != nullptr && best->score > MAX_QUIET_SCORE)) return best;
+                addThreats();
+                return firstOfHighestScore();
+            }
+            finishScores();
+            return firstOfHighestRank(start_, end_);
         }
         if (cursor_ == nullptr) {
+            finishScores();
             sortByRank();
             cursor_ = start_;
         }
         if (cursor_ == end_ || (cursor_->flags & MOVE_DONE) != 0) return nullptr;
         return cursor_++;
+    }
+
+    // Every score complete, as the picks after the first need them; for
+    // tests and diagnostics that read the scores before any pick.
+    void finishScores() {
+        if (threatsWaiting_ != nullptr) addThreats();
     }
 
     // The root's pick: the first move of the highest score not yet done, or
@@ -100,7 +122,12 @@ private:
     static constexpr int DONE_RANK = INT_MIN;
 
     // Stage 1, the whole list: every per-move step is inlined into its loop.
-    static void scoreMoves(PlyRecord& ply, MoveSelection selection, const HistoryTable& history, const Move& hashMove);
+    // The threat bonus of quiet pawn and knight moves waits: most nodes end
+    // after a capture or a killer, whose score is above any quiet move's, so
+    // it is added (addThreats) only when a pick needs it. It depends on the
+    // board alone, which the search has restored by then.
+    void scoreMoves(PlyRecord& ply, MoveSelection selection, const HistoryTable& history, const Move& hashMove);
+    void addThreats();
 
     static int rankOf(const Move& m) { return (m.flags & MOVE_DONE) != 0 ? DONE_RANK : m.score; }
 
@@ -150,6 +177,9 @@ private:
 
     Move* start_;
     Move* end_;
+    // The node whose moves marked MOVE_THREAT_PENDING still lack their threat
+    // bonus; null once every score is complete.
+    const PlyRecord* threatsWaiting_ = nullptr;
     Move* cursor_ = nullptr;  // next move of the sorted list
     bool noneDone_ = false;
     int picks_ = 0;

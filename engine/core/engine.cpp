@@ -13,6 +13,7 @@
 #include "board/keys.h"
 #include "board/notation.h"
 #include "board/random.h"
+#include "engine/core/platform.h"
 #include "movegen/game_end.h"
 
 namespace {
@@ -46,7 +47,7 @@ Engine::Engine(const DataFolders& folders, UserMessages& messages) : dataFolders
     readConfigFile(fileLine_, configuration_, dataFolders_.locate(CONFIG_FILE_NAME, dataFilePath_), messages);
     if (configuration_.elo != FULL_STRENGTH_ELO_SETTING) strength_.setElo(configuration_.elo);
     game_ = std::make_unique<Game>();
-    table_ = std::make_unique<TranspositionTable>(configuration_.mainHashSizeMB);
+    table_ = std::make_unique<TranspositionTable>(configuration_.mainHashSizeMB, allocateLargeZeroed);
     initKeys();
     threads_ = std::make_unique<SearchThreads>(*game_, *table_, clock_);
     tellTableReduced(*table_, messages);

@@ -54,6 +54,14 @@ std::size_t readStandardInput(char* buffer, std::size_t size);
 // (with the NUL); false when the system does not tell.
 bool findProgramPath(char* path, std::size_t size);
 
+// Zeroed memory for `count` objects of `size` bytes, or null, as std::calloc
+// gives it (and std::free releases it), for the transposition table. Linux
+// is asked to back it with 2 MB pages where whole ones fit: with 4 KB pages
+// nearly every probe of a large table also misses the processor's cache of
+// page translations. The advice is a hint only; other systems get calloc's
+// memory as it is.
+void* allocateLargeZeroed(std::size_t count, std::size_t size);
+
 // The processor time this program has used, in seconds: what the benchmark
 // measures, since the machine may be shared. (The C library's clock() gives
 // it on POSIX systems but the time since start on Windows.)

@@ -1,11 +1,14 @@
 // The platform interface (platform.h) on Linux and other POSIX systems.
 #ifndef _WIN32
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <ctime>
 
 #include "engine/core/platform.h"
@@ -14,6 +17,7 @@ namespace {
 
 constexpr int STANDARD_INPUT = 0;
 constexpr int STANDARD_OUTPUT = 1;
+constexpr std::uintptr_t HUGE_PAGE_BYTES = std::uintptr_t{2} << 20;
 
 }  // namespace
 
@@ -21,6 +25,21 @@ constexpr int STANDARD_OUTPUT = 1;
 void prepareStandardStreams() {}
 
 void ignoreInterruptSignal() { std::signal(SIGINT, SIG_IGN); }
+
+// calloc hands back fresh pages without touching them; the advice covers
+// the whole 2 MB pages inside the block and changes none of its bytes.
+void* allocateLargeZeroed(std::size_t count, std::size_t size) {
+    void* memory = std::calloc(count, size);
+#ifdef MADV_HUGEPAGE
+    if (memory != nullptr) {
+        const auto start = reinterpret_cast<std::uintptr_t>(memory);
+        const std::uintptr_t first = (start + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+        const std::uintptr_t last = (start + count * size) & ~(HUGE_PAGE_BYTES - 1);
+        if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+    return memory;
+}
 
 bool standardOutputIsTerminal() { return isatty(STANDARD_OUTPUT) == 1; }
 

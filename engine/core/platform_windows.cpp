@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/core/platform.h"
 
@@ -33,6 +34,10 @@ void prepareStandardStreams() {
 // A console's Ctrl+C (Windows's interrupt) is ignored, by this program and
 // by any it starts.
 void ignoreInterruptSignal() { SetConsoleCtrlHandler(nullptr, TRUE); }
+
+// Large pages need a privilege Windows does not give a user's account by
+// default: the table takes calloc's memory as it is.
+void* allocateLargeZeroed(std::size_t count, std::size_t size) { return std::calloc(count, size); }
 
 bool standardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
 

@@ -120,7 +120,8 @@ TEST(MovePicker, WritesTheOrderingBands) {
         ASSERT_TRUE(playMoves(*game, c.moves)) << c.fen;
         PlyRecord& ply = game->current();
         generate(*game, c.selection);
-        const MovePicker picker(ply, c.selection, history, Move{});
+        MovePicker picker(ply, c.selection, history, Move{});
+        picker.finishScores();
         Move* m = findMove(ply, c.move);
         ASSERT_NE(m, nullptr) << c.fen << " " << c.move;
         if (c.expected == DONE) {
@@ -143,7 +144,8 @@ TEST(MovePicker, CastlingOntoTheOwnRookIsQuiet) {
     generate(*game, MoveSelection::AllMoves);
     PlyRecord& ply = game->current();
     const HistoryTable history{};
-    const MovePicker picker(ply, MoveSelection::AllMoves, history, Move{});
+    MovePicker picker(ply, MoveSelection::AllMoves, history, Move{});
+    picker.finishScores();
     Move* castling = findMove(ply, "f1g1");
     Move* kingStep = findMove(ply, "f1e1");
     ASSERT_NE(castling, nullptr);
@@ -252,7 +254,10 @@ TEST(MovePicker, PicksInTheOrderOfOneScanPerPick) {
 
 // The same for the lists of real positions, scored by the picker itself:
 // quiet moves tie at the minimum history, and quiescence lists start with
-// their losing captures done.
+// their losing captures done. The order expected is that of the finished
+// scores; the picker under test adds its threat bonuses only when a pick
+// needs them (a knight's fork outranks the other quiet moves, a capture
+// every quiet move).
 TEST(MovePicker, ScoredListsArePickedInTheOrderOfOneScanPerPick) {
     using enum MoveSelection;
     const char* const positions[] = {
@@ -260,7 +265,9 @@ TEST(MovePicker, ScoredListsArePickedInTheOrderOfOneScanPerPick) {
         "4k3/8/4p3/3p4/8/8/8/3QK3 w",
         "r1bq1rk1/pppnn1bp/3p2p1/3Pp3/2P1Pp2/2N2P2/PP2BBPP/R2QNRK1 w",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w",
-        "4k3/8/8/8/8/8/3q4/4K3 w",  // in check: evasions
+        "4k3/8/8/8/8/8/3q4/4K3 w",      // in check: evasions
+        "4k3/1q6/8/8/2N5/8/8/4K3 w",    // a fork, no capture
+        "r3k3/1q6/8/8/2N5/8/8/R3K3 w",  // a fork and a capture
     };
     auto game = std::make_unique<Game>();
     HistoryTable history{};
@@ -268,10 +275,13 @@ TEST(MovePicker, ScoredListsArePickedInTheOrderOfOneScanPerPick) {
     for (const char* fen : positions) {
         for (const MoveSelection selection : {AllMoves, Captures}) {
             ASSERT_TRUE(setUpPosition(*game, fen)) << fen;
-            generate(*game, selection);
             PlyRecord& ply = game->current();
-            MovePicker picker(ply, selection, history, Move{});
+            generate(*game, selection);
+            MovePicker finished(ply, selection, history, Move{});
+            finished.finishScores();
             const std::vector<std::uint32_t> expected = scanOrder(ply.listStart, ply.listEnd);
+            generate(*game, selection);
+            MovePicker picker(ply, selection, history, Move{});
             EXPECT_EQ(pickAll([&] { return picker.next(); }), expected) << fen;
         }
     }

@@ -2,7 +2,8 @@
 # package_test.sh - builds the Debian package (tools/build_deb.sh) and checks
 # its contents unpacked into a temporary root: exactly the expected files,
 # XBoard's plugin file, the man page, and the program, started from an empty
-# folder, plays from the installed book with the installed configuration.
+# folder, plays from the installed book with the installed configuration;
+# the program is a release build, its assertions compiled out.
 # The package it builds names the builder this test sets (DEBFULLNAME,
 # DEBEMAIL) as its Maintainer and as the signer of its changelog, and
 # lintian finds nothing in it but the note that a first upload closes no bug.
@@ -46,6 +47,12 @@ check_installed_lookup "$ROOT" /usr
 upstream=$(basename "$DEB" | sed 's/^kestrove_\([^-]*\)-.*/\1/')
 answer=$("$ROOT/usr/games/kestrove" --version </dev/null)
 [ "$answer" = "Kestrove $upstream" ] || fail "--version says \"$answer\", the package is $upstream"
+# Compiled as a release build: without the debug build's assertions, whose
+# board check after every move makes the search several times slower. An
+# assertion left in calls the C library's __assert_fail.
+if command -v nm >/dev/null && nm -D "$ROOT/usr/games/kestrove" | grep -q ' __assert_fail'; then
+  fail "the packaged program keeps its assertions: it was compiled without -DNDEBUG"
+fi
 
 if [ "$BUILT" -eq 1 ]; then
   builder="$BUILDER_NAME <$BUILDER_ADDRESS>"
