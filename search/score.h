@@ -12,6 +12,7 @@ inline constexpr int INFINITE_SCORE = MATE_SCORE;
 // storing node so that they stay right when read at another ply.
 inline constexpr int LONGEST_MATE_PLIES = 1001;
 inline constexpr int MATE_THRESHOLD = MATE_SCORE - LONGEST_MATE_PLIES;
+inline constexpr bool isMateScore(int score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
 // Mate-distance bounds at ply p: the best still possible is a mate one ply
 // later, the worst out of check being mated two plies later.
 inline constexpr int MATE_IN_ONE_SCORE = MATE_SCORE - 1;

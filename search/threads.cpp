@@ -63,10 +63,7 @@ public:
         inner_.nodesCounted(counted, elapsed);
     }
 
-    int scoreOf(int searchScore) const { return isMateScore(searchScore) ? searchScore : score_; }
-
 private:
-    static bool isMateScore(int score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
     SearchReport withTables(const SearchReport& report) const {
         SearchReport shown = report;
         if (!isMateScore(report.score)) {
@@ -180,10 +177,7 @@ SearchResult SearchThreads::search(const SearchLimits& asked, SearchListener* li
     // the threads' results would need match evidence to beat this.)
     result.best = main_.bestMove;
     result.score = main_.rootScore;
-    if (syzygyKnowsRoot) {
-        const bool mate = result.score > MATE_THRESHOLD || result.score < -MATE_THRESHOLD;
-        if (!mate) result.score = syzygyRoot.score;
-    }
+    if (syzygyKnowsRoot && !isMateScore(result.score)) result.score = syzygyRoot.score;
     result.rootEval = main_.rootEval;
     return result;
 }
